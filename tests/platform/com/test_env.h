@@ -8,8 +8,11 @@
 
 class TempDir {
   public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tunavo-com-XXXXXX").string();
+    // In the system's temporary folder, or under base when given.
+    explicit TempDir(const std::string& base = std::string()) {
+        const std::filesystem::path parent =
+            base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+        std::string pattern = (parent / "tunavo-com-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempDir() {
