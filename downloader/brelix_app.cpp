@@ -23,9 +23,13 @@ struct StartUp {
 
 } // namespace
 
-FactoryList moduleFactories() { return {factories, std::size(factories)}; }
+FactoryList moduleFactories() {
+    return {factories, std::size(factories)};
+}
 
-std::mutex& factoryListLock() { return factoryLock; }
+std::mutex& factoryListLock() {
+    return factoryLock;
+}
 
 bool CBrelixApp::InitInstance() {
     std::lock_guard<std::mutex> lock(factoryListLock());

@@ -14,10 +14,10 @@ namespace brelix {
 // Where each member of IKwFile lives; the name and type come from the IDL.
 struct CKwFile::Member {
     com::DISPID dispid;
-    std::string CKwFile::*text;  // a string property
-    int32_t CKwFile::*number;    // an integer or boolean property
-    bool readable;               // false: a secret that reads back empty
-    std::size_t fieldSize;       // its QueryParams field, terminator included
+    std::string CKwFile::*text; // a string property
+    int32_t CKwFile::*number;   // an integer or boolean property
+    bool readable;              // false: a secret that reads back empty
+    std::size_t fieldSize;      // its QueryParams field, terminator included
 };
 
 // The dispatch table that GetIDsOfNames and Invoke both read, in dispid order.
@@ -45,7 +45,7 @@ struct KwFileTable {
             const MemberInfo& info = kKwFileMembers[i];
             if (row.dispid != static_cast<com::DISPID>(i + 1) || info.dispid != row.dispid)
                 return false;
-            const bool ok = info.isMethod          ? !row.text && !row.number
+            const bool ok = info.isMethod               ? !row.text && !row.number
                             : info.type == com::VT_BSTR ? row.text && !row.number && row.fieldSize
                                                         : !row.text && row.number;
             if (!ok)
@@ -82,11 +82,17 @@ com::HRESULT raise(com::EXCEPINFO* excepInfo, com::HRESULT code, const std::stri
 
 } // namespace
 
-com::IUnknown* CKwFile::create() { return new (std::nothrow) CKwFile; }
+com::IUnknown* CKwFile::create() {
+    return new (std::nothrow) CKwFile;
+}
 
-CKwFile::CKwFile() { moduleLock(); }
+CKwFile::CKwFile() {
+    moduleLock();
+}
 
-CKwFile::~CKwFile() { moduleUnlock(); }
+CKwFile::~CKwFile() {
+    moduleUnlock();
+}
 
 com::HRESULT CKwFile::QueryInterface(com::REFIID riid, void** ppvObject) {
     if (!ppvObject)
@@ -99,7 +105,9 @@ com::HRESULT CKwFile::QueryInterface(com::REFIID riid, void** ppvObject) {
     return com::S_OK;
 }
 
-com::ULONG CKwFile::AddRef() { return ++refs_; }
+com::ULONG CKwFile::AddRef() {
+    return ++refs_;
+}
 
 com::ULONG CKwFile::Release() {
     const com::ULONG left = --refs_;

@@ -41,11 +41,11 @@
     "  lcid " BRELIX_LIBLCID "\n"                                                                  \
     "  importlib stdole2.tlb\n"                                                                    \
     "  dispinterface IKwFile\n"                                                                    \
-    "    uuid " BRELIX_IID_IKWFILE "\n" BRELIX_IKWFILE_MEMBERS(BRELIX_TYPELIB_MEMBER)              \
-    "  coclass KwFile\n"                                                                           \
-    "    uuid " BRELIX_COCLASS_KWFILE "\n"                                                         \
-    "    creatable\n"                                                                              \
-    "    default IKwFile\n"
+    "    uuid " BRELIX_IID_IKWFILE                                                                 \
+    "\n" BRELIX_IKWFILE_MEMBERS(BRELIX_TYPELIB_MEMBER) "  coclass KwFile\n"                        \
+                                                       "    uuid " BRELIX_COCLASS_KWFILE "\n"      \
+                                                       "    creatable\n"                           \
+                                                       "    default IKwFile\n"
 
 namespace brelix {
 

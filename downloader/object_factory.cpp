@@ -15,7 +15,9 @@ com::HRESULT ObjectFactory::QueryInterface(com::REFIID riid, void** ppvObject) {
     return com::S_OK;
 }
 
-com::ULONG ObjectFactory::AddRef() { return ++refs_; }
+com::ULONG ObjectFactory::AddRef() {
+    return ++refs_;
+}
 
 com::ULONG ObjectFactory::Release() {
     // The library's own reference is never given back: the object is static.

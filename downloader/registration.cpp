@@ -57,7 +57,8 @@ com::HRESULT registerFactory(const ObjectFactory& factory, const std::string& li
             return hr;
     }
     for (const Entry& e : alwaysWritten)
-        if (com::HRESULT hr = registry.setValue(com::reg::classesRoot(e.key), e.value); com::FAILED(hr))
+        if (com::HRESULT hr = registry.setValue(com::reg::classesRoot(e.key), e.value);
+            com::FAILED(hr))
             return hr;
     return com::S_OK;
 }

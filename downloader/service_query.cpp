@@ -12,11 +12,15 @@ namespace {
 
 std::atomic<QueryObserver> observer{nullptr};
 
-std::string field(const char* text, std::size_t size) { return {text, strnlen(text, size)}; }
+std::string field(const char* text, std::size_t size) {
+    return {text, strnlen(text, size)};
+}
 
 } // namespace
 
-void setQueryObserver(QueryObserver o) { observer.store(o); }
+void setQueryObserver(QueryObserver o) {
+    observer.store(o);
+}
 
 unsigned ServiceQueryThread(void* params) {
     com::OleInitialize(nullptr);

@@ -63,7 +63,9 @@ char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     return c;
 }
 
-uint32_t* header(BSTR s) { return reinterpret_cast<uint32_t*>(s) - 1; }
+uint32_t* header(BSTR s) {
+    return reinterpret_cast<uint32_t*>(s) - 1;
+}
 
 } // namespace
 
@@ -98,9 +100,13 @@ void SysFreeString(BSTR s) {
         std::free(header(s));
 }
 
-uint32_t SysStringByteLen(BSTR s) { return s ? *header(s) : 0; }
+uint32_t SysStringByteLen(BSTR s) {
+    return s ? *header(s) : 0;
+}
 
-uint32_t SysStringLen(BSTR s) { return SysStringByteLen(s) / sizeof(OLECHAR); }
+uint32_t SysStringLen(BSTR s) {
+    return SysStringByteLen(s) / sizeof(OLECHAR);
+}
 
 std::string utf8FromWide(std::u16string_view wide) {
     std::string out;

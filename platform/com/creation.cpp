@@ -4,6 +4,8 @@
 #include "platform/com/server_library.h"
 #include "platform/trace.h"
 
+#include <atomic>
+
 namespace com {
 
 LibraryTable::LibraryTable() = default;
@@ -61,8 +63,16 @@ bool LibraryTable::isLoaded(const std::string& path) const {
     return false;
 }
 
+namespace {
+std::atomic<LibraryTable*> processTable{nullptr};
+} // namespace
+
 LibraryTable& loadedLibraries() {
-    static LibraryTable* table = new LibraryTable; // outlives every static destructor
+    static LibraryTable* const table = [] {
+        auto* t = new LibraryTable; // outlives every static destructor
+        processTable.store(t);
+        return t;
+    }();
     return *table;
 }
 
@@ -75,14 +85,12 @@ HRESULT CoGetClassObject(REFCLSID clsid, uint32_t clsctx, void* /*reserved*/, RE
         return REGDB_E_CLASSNOTREG; // only in-process servers exist here
     std::string path;
     const std::string key = "CLSID\\" + guidToString(clsid) + "\\InProcServer32";
-    if (FAILED(reg::Registry::standard().queryValue(reg::classesRoot(key), &path)) ||
-        path.empty())
+    if (FAILED(reg::Registry::standard().queryValue(reg::classesRoot(key), &path)) || path.empty())
         return REGDB_E_CLASSNOTREG;
     return loadedLibraries().getClassObject(path, clsid, iid, out);
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFIID iid,
-                         void** out) {
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFIID iid, void** out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;
@@ -98,6 +106,11 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFII
     return hr;
 }
 
-void CoFreeUnusedLibraries() { loadedLibraries().freeUnused(); }
+void CoFreeUnusedLibraries() {
+    // Does not make the table: a component's own worker threads call this
+    // through OleUninitialize, and a table made there would outlive its library.
+    if (LibraryTable* table = processTable.load())
+        table->freeUnused();
+}
 
 } // namespace com

@@ -43,8 +43,7 @@ class LibraryTable {
 LibraryTable& loadedLibraries();
 
 HRESULT CoGetClassObject(REFCLSID clsid, uint32_t clsctx, void* reserved, REFIID iid, void** out);
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFIID iid,
-                         void** out);
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFIID iid, void** out);
 void CoFreeUnusedLibraries();
 
 } // namespace com

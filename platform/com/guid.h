@@ -29,7 +29,9 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
             return false;
     return true;
 }
-constexpr bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+constexpr bool operator!=(const GUID& a, const GUID& b) {
+    return !(a == b);
+}
 
 inline constexpr GUID GUID_NULL{};
 

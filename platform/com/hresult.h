@@ -13,7 +13,7 @@ using HRESULT = int32_t;
     X(S_OK, 0x00000000, "success")                                                                 \
     X(S_FALSE, 0x00000001, "success, with a negative answer")                                      \
     X(E_NOTIMPL, 0x80004001, "not implemented")                                                    \
-    X(E_NOINTERFACE, 0x80004002, "the object does not support the interface")                     \
+    X(E_NOINTERFACE, 0x80004002, "the object does not support the interface")                      \
     X(E_POINTER, 0x80004003, "a required pointer is null")                                         \
     X(E_ABORT, 0x80004004, "the operation was aborted")                                            \
     X(E_FAIL, 0x80004005, "unspecified failure")                                                   \
@@ -28,8 +28,8 @@ using HRESULT = int32_t;
     X(REGDB_E_KEYMISSING, 0x80040152, "the registry key does not exist")                           \
     X(REGDB_E_INVALIDVALUE, 0x80040153, "the registry value is not valid")                         \
     X(REGDB_E_CLASSNOTREG, 0x80040154, "the class is not registered")                              \
-    X(CO_E_NOTINITIALIZED, 0x800401F0, "the component layer is not initialised")                  \
-    X(CO_E_CLASSSTRING, 0x800401F3, "the ProgID or class string is not registered or not valid")  \
+    X(CO_E_NOTINITIALIZED, 0x800401F0, "the component layer is not initialised")                   \
+    X(CO_E_CLASSSTRING, 0x800401F3, "the ProgID or class string is not registered or not valid")   \
     X(CO_E_DLLNOTFOUND, 0x800401F8, "the server library could not be loaded")                      \
     X(CO_E_ERRORINDLL, 0x800401F9, "the server library lacks a required export")                   \
     X(DISP_E_UNKNOWNINTERFACE, 0x80020001, "unknown interface identifier")                         \
@@ -54,8 +54,12 @@ using HRESULT = int32_t;
 COM_HRESULT_TABLE(COM_DECLARE_HRESULT)
 #undef COM_DECLARE_HRESULT
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // The name and the meaning of a result; nullptr when it is not in the table.
 const char* hresultName(HRESULT hr);

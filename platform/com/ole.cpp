@@ -7,7 +7,9 @@ namespace {
 thread_local int initCount = 0;
 } // namespace
 
-HRESULT OleInitialize(void* /*reserved*/) { return ++initCount == 1 ? S_OK : S_FALSE; }
+HRESULT OleInitialize(void* /*reserved*/) {
+    return ++initCount == 1 ? S_OK : S_FALSE;
+}
 
 void OleUninitialize() {
     if (initCount > 0 && --initCount == 0)

@@ -21,9 +21,13 @@ HRESULT copyOut(const std::string& utf8, LPOLESTR* out) {
 
 } // namespace
 
-void* CoTaskMemAlloc(std::size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+void* CoTaskMemAlloc(std::size_t bytes) {
+    return std::malloc(bytes ? bytes : 1);
+}
 
-void CoTaskMemFree(void* p) { std::free(p); }
+void CoTaskMemFree(void* p) {
+    std::free(p);
+}
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
     if (!progId || !clsid)
@@ -33,7 +37,8 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
     if (name.empty() || name.find('\\') != std::string::npos)
         return CO_E_CLASSSTRING;
     std::string text;
-    const HRESULT hr = reg::Registry::standard().queryValue(reg::classesRoot(name + "\\CLSID"), &text);
+    const HRESULT hr =
+        reg::Registry::standard().queryValue(reg::classesRoot(name + "\\CLSID"), &text);
     if (hr == REGDB_E_READREGDB)
         return hr;
     if (FAILED(hr))

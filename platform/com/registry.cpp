@@ -35,7 +35,7 @@ std::string directoryOf(const std::string& file) {
 bool makeDirectories(const std::string& dir) {
     if (dir.empty() || dir == "/" || dir == ".")
         return true;
-    struct stat st{};
+    struct stat st {};
     if (::stat(dir.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     if (!makeDirectories(directoryOf(dir)))
@@ -202,7 +202,9 @@ HRESULT Registry::queryValue(std::string_view path, std::string* value) const {
     return S_OK;
 }
 
-bool Registry::keyExists(std::string_view path) const { return queryValue(path, nullptr) == S_OK; }
+bool Registry::keyExists(std::string_view path) const {
+    return queryValue(path, nullptr) == S_OK;
+}
 
 HRESULT Registry::enumKeys(std::string_view path, std::vector<std::string>* names) const {
     if (!validKeyPath(path))

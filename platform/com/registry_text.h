@@ -16,7 +16,7 @@
 namespace com::reg {
 
 struct Key {
-    std::string path; // "HKEY_CLASSES_ROOT\CLSID\{...}"
+    std::string path;                 // "HKEY_CLASSES_ROOT\CLSID\{...}"
     std::optional<std::string> value; // the default value, when set
 };
 

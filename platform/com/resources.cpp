@@ -71,8 +71,8 @@ HRESULT readResources(const std::string& path, std::vector<Resource>* resources,
         if (dot == std::string::npos || sh.sh_type == SHT_NOBITS ||
             !fits(file, sh.sh_offset, sh.sh_size))
             return fail(error, path + ": damaged resource section " + name);
-        resources->push_back({rest.substr(0, dot), rest.substr(dot + 1),
-                              file.substr(sh.sh_offset, sh.sh_size)});
+        resources->push_back(
+            {rest.substr(0, dot), rest.substr(dot + 1), file.substr(sh.sh_offset, sh.sh_size)});
     }
     return S_OK;
 }

@@ -8,8 +8,8 @@ namespace com {
 namespace {
 
 // In the order of the Export bits.
-constexpr const char* kExportNames[] = {"DllGetClassObject", "DllCanUnloadNow",
-                                        "DllRegisterServer", "DllUnregisterServer"};
+constexpr const char* kExportNames[] = {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
+                                        "DllUnregisterServer"};
 
 } // namespace
 

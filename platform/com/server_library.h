@@ -26,8 +26,8 @@ class ServerLibrary {
     // it has. Fails with CO_E_DLLNOTFOUND when it cannot be loaded and with
     // CO_E_ERRORINDLL when an export named in need is missing; error then says
     // which library and which export.
-    static std::unique_ptr<ServerLibrary> open(const std::string& path, unsigned need,
-                                               HRESULT* hr, std::string* error);
+    static std::unique_ptr<ServerLibrary> open(const std::string& path, unsigned need, HRESULT* hr,
+                                               std::string* error);
     ~ServerLibrary();
     ServerLibrary(const ServerLibrary&) = delete;
     ServerLibrary& operator=(const ServerLibrary&) = delete;

@@ -70,8 +70,9 @@ class Server : public testing::Test {
 
     com::IClassFactory* factory() {
         com::IClassFactory* f = nullptr;
-        EXPECT_EQ(lib->getClassObject()(kClsid, com::IID_IClassFactory, reinterpret_cast<void**>(&f)),
-                  com::S_OK);
+        EXPECT_EQ(
+            lib->getClassObject()(kClsid, com::IID_IClassFactory, reinterpret_cast<void**>(&f)),
+            com::S_OK);
         return f;
     }
 
@@ -109,7 +110,8 @@ TEST_F(Server, UnregisterLeavesOnlyForeignKeys) {
     ASSERT_EQ(registry.setValue(foreign, "other program"), com::S_OK);
     ASSERT_EQ(unregisterServer(), com::S_OK);
     const std::map<std::string, std::string> left = {
-        {kRoot + "CLSID", ""}, {kRoot + "CLSID\\" + kClsidText, "Brelix.KwFile"},
+        {kRoot + "CLSID", ""},
+        {kRoot + "CLSID\\" + kClsidText, "Brelix.KwFile"},
         {foreign, "other program"}};
     EXPECT_EQ(entries(), left);
 }
@@ -261,8 +263,8 @@ TEST_F(KwFile, CreatedByProgIdFromTheRegisteredLibrary) {
 
     // Nothing serves the type library's coclass GUID.
     void* other = nullptr;
-    EXPECT_EQ(com::CoCreateInstance(kCoclass, nullptr, com::CLSCTX_INPROC_SERVER,
-                                    com::IID_IUnknown, &other),
+    EXPECT_EQ(com::CoCreateInstance(kCoclass, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IUnknown,
+                                    &other),
               com::REGDB_E_CLASSNOTREG);
 
     object->Release();
@@ -273,9 +275,9 @@ TEST_F(KwFile, CreatedByProgIdFromTheRegisteredLibrary) {
 
 TEST_F(KwFile, NamesResolveToTheirDispids) {
     const std::pair<const char16_t*, com::DISPID> names[] = {
-        {u"LocalFile", 1}, {u"Proxy", 2},      {u"FailIfExists", 3}, {u"TransferType", 4},
-        {u"UserName", 5},  {u"Password", 6},   {u"Passive", 7},      {u"HttpServer", 8},
-        {u"ProgramID", 9}, {u"Run", 10},       {u"programid", 9},
+        {u"LocalFile", 1}, {u"Proxy", 2},    {u"FailIfExists", 3}, {u"TransferType", 4},
+        {u"UserName", 5},  {u"Password", 6}, {u"Passive", 7},      {u"HttpServer", 8},
+        {u"ProgramID", 9}, {u"Run", 10},     {u"programid", 9},
     };
     for (const auto& [name, dispid] : names) {
         com::DISPID id = 0;
@@ -332,27 +334,51 @@ TEST_F(KwFile, RefusedCallsChangeNothing) {
     } rows[] = {
         {"dispid 0", 0, com::DISPATCH_PROPERTYPUT, {two, &named, 1, 1}, com::DISP_E_MEMBERNOTFOUND},
         {"dispid 11", 11, com::DISPATCH_METHOD, {}, com::DISP_E_MEMBERNOTFOUND},
-        {"dispid -3", -3, com::DISPATCH_PROPERTYPUT, {two, &named, 1, 1},
+        {"dispid -3",
+         -3,
+         com::DISPATCH_PROPERTYPUT,
+         {two, &named, 1, 1},
          com::DISP_E_MEMBERNOTFOUND},
-        {"put without value", 7, com::DISPATCH_PROPERTYPUT, {nullptr, nullptr, 0, 0},
+        {"put without value",
+         7,
+         com::DISPATCH_PROPERTYPUT,
+         {nullptr, nullptr, 0, 0},
          com::DISP_E_BADPARAMCOUNT},
-        {"put with two values", 7, com::DISPATCH_PROPERTYPUT, {two, &named, 2, 1},
+        {"put with two values",
+         7,
+         com::DISPATCH_PROPERTYPUT,
+         {two, &named, 2, 1},
          com::DISP_E_BADPARAMCOUNT},
-        {"put without its named argument", 7, com::DISPATCH_PROPERTYPUT, {two, nullptr, 1, 0},
+        {"put without its named argument",
+         7,
+         com::DISPATCH_PROPERTYPUT,
+         {two, nullptr, 1, 0},
          com::DISP_E_PARAMNOTOPTIONAL},
-        {"put with another named argument", 7, com::DISPATCH_PROPERTYPUT, {two, &wrongName, 1, 1},
+        {"put with another named argument",
+         7,
+         com::DISPATCH_PROPERTYPUT,
+         {two, &wrongName, 1, 1},
          com::DISP_E_PARAMNOTOPTIONAL},
-        {"get with an argument", 7, com::DISPATCH_PROPERTYGET, {two, nullptr, 1, 0},
+        {"get with an argument",
+         7,
+         com::DISPATCH_PROPERTYGET,
+         {two, nullptr, 1, 0},
          com::DISP_E_BADPARAMCOUNT},
-        {"put on the method", 10, com::DISPATCH_PROPERTYPUT, {two, &named, 1, 1},
+        {"put on the method",
+         10,
+         com::DISPATCH_PROPERTYPUT,
+         {two, &named, 1, 1},
          com::DISP_E_MEMBERNOTFOUND},
-        {"Run with an argument", 10, com::DISPATCH_METHOD, {two, nullptr, 1, 0},
+        {"Run with an argument",
+         10,
+         com::DISPATCH_METHOD,
+         {two, nullptr, 1, 0},
          com::DISP_E_BADPARAMCOUNT},
     };
     for (Row& r : rows)
-        EXPECT_EQ(object->Invoke(r.id, com::IID_NULL, 0, r.flags, &r.args, nullptr, nullptr,
-                                 nullptr),
-                  r.hr)
+        EXPECT_EQ(
+            object->Invoke(r.id, com::IID_NULL, 0, r.flags, &r.args, nullptr, nullptr, nullptr),
+            r.hr)
             << r.what;
 
     com::UINT argErr = 99;
@@ -406,20 +432,32 @@ TEST(Library, ResourcesAreReadableFromTheFile) {
     ASSERT_EQ(byName.count("TYPELIB 1"), 1u);
     ASSERT_EQ(byName.count("VERSION 1"), 1u);
     const std::string& typelib = byName["TYPELIB 1"];
-    for (const char* line :
-         {"library Brelix\n", "uuid {AD342C52-8280-11D5-998C-00A04B095160}\n", "version 1.0\n",
-          "lcid 0x0409\n", "importlib stdole2.tlb\n", "dispinterface IKwFile\n",
-          "uuid {AD342C5F-8280-11D5-998C-00A04B095160}\n", "property 1 LocalFile BSTR\n",
-          "property 2 Proxy BSTR\n", "property 3 FailIfExists BOOL\n",
-          "property 4 TransferType I4\n", "property 5 UserName BSTR\n",
-          "property 6 Password BSTR\n", "property 7 Passive I4\n", "property 8 HttpServer BSTR\n",
-          "property 9 ProgramID BSTR\n", "method 10 Run", "coclass KwFile\n",
-          "uuid {AD342C61-8280-11D5-998C-00A04B095160}\n", "creatable\n", "default IKwFile\n"})
+    for (const char* line : {"library Brelix\n",
+                             "uuid {AD342C52-8280-11D5-998C-00A04B095160}\n",
+                             "version 1.0\n",
+                             "lcid 0x0409\n",
+                             "importlib stdole2.tlb\n",
+                             "dispinterface IKwFile\n",
+                             "uuid {AD342C5F-8280-11D5-998C-00A04B095160}\n",
+                             "property 1 LocalFile BSTR\n",
+                             "property 2 Proxy BSTR\n",
+                             "property 3 FailIfExists BOOL\n",
+                             "property 4 TransferType I4\n",
+                             "property 5 UserName BSTR\n",
+                             "property 6 Password BSTR\n",
+                             "property 7 Passive I4\n",
+                             "property 8 HttpServer BSTR\n",
+                             "property 9 ProgramID BSTR\n",
+                             "method 10 Run",
+                             "coclass KwFile\n",
+                             "uuid {AD342C61-8280-11D5-998C-00A04B095160}\n",
+                             "creatable\n",
+                             "default IKwFile\n"})
         EXPECT_NE(typelib.find(line), std::string::npos) << line;
     const std::string& version = byName["VERSION 1"];
-    for (const char* line : {"FileVersion=1, 0, 0, 1\n", "ProductVersion=1, 0, 0, 1\n",
-                             "FileType=DLL\n", "InternalName=Brelix\n",
-                             "OriginalFilename=Brelix.DLL\n", "OLESelfRegister=\n"})
+    for (const char* line :
+         {"FileVersion=1, 0, 0, 1\n", "ProductVersion=1, 0, 0, 1\n", "FileType=DLL\n",
+          "InternalName=Brelix\n", "OriginalFilename=Brelix.DLL\n", "OLESelfRegister=\n"})
         EXPECT_NE(version.find(line), std::string::npos) << line;
 }
 
@@ -485,9 +523,9 @@ TEST(Registration, ConcurrentProcessesLeaveAWellFormedRegistry) {
     ASSERT_EQ(got.size(), expected.size());
     for (const auto& entry : expected)
         ASSERT_EQ(got.count(entry.first), 1u) << entry.first;
-    for (const std::string& key : {kRoot + "Brelix.KwFile\\CLSID",
-                                   kRoot + "CLSID\\" + kClsidText + "\\ProgID",
-                                   kRoot + "CLSID\\" + kClsidText + "\\InProcServer32"})
+    for (const std::string& key :
+         {kRoot + "Brelix.KwFile\\CLSID", kRoot + "CLSID\\" + kClsidText + "\\ProgID",
+          kRoot + "CLSID\\" + kClsidText + "\\InProcServer32"})
         EXPECT_EQ(got[key], expected[key]) << key;
 }
 

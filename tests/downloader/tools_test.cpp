@@ -61,10 +61,11 @@ TEST_F(Tools, RegsvrRegistersListsAndUnregisters) {
     EXPECT_NE(r.output.find("0x00000000 S_OK"), std::string::npos) << r.output;
     com::reg::Registry registry(file);
     std::string path;
-    EXPECT_EQ(registry.queryValue(com::reg::classesRoot(
-                                      "CLSID\\{AD342C5F-8280-11D5-998C-00A04B095160}\\InProcServer32"),
-                                  &path),
-              com::S_OK);
+    EXPECT_EQ(
+        registry.queryValue(
+            com::reg::classesRoot("CLSID\\{AD342C5F-8280-11D5-998C-00A04B095160}\\InProcServer32"),
+            &path),
+        com::S_OK);
     EXPECT_EQ(path.front(), '/');
 
     r = shell(regsvr + "-r " + library);
@@ -94,14 +95,15 @@ TEST_F(Tools, RegsvrRefusesWhatIsNotAComponent) {
 TEST_F(Tools, KwrunDrivesTheObjectAsThePlayerDoes) {
     ASSERT_EQ(shell(regsvr + library).status, 0);
     const std::string password = "Sw0rdfish-4711";
-    const Result r = shell("printf '" + password + "\\n' | " + kwrun +
-                           "--wait 0.1 LocalFile=" + dir.path() + "/advflash.swf FailIfExists=0 "
-                           "TransferType=0 UserName=tunavo Password=- Passive=1 "
-                           "HttpServer=http://127.0.0.1:9/ads ProgramID=TNV-1");
+    const Result r =
+        shell("printf '" + password + "\\n' | " + kwrun + "--wait 0.1 LocalFile=" + dir.path() +
+              "/advflash.swf FailIfExists=0 "
+              "TransferType=0 UserName=tunavo Password=- Passive=1 "
+              "HttpServer=http://127.0.0.1:9/ads ProgramID=TNV-1");
     EXPECT_EQ(r.status, 0) << r.output;
-    for (const char* name : {"CLSIDFromProgID", "CoCreateInstance", "LocalFile", "FailIfExists",
-                             "TransferType", "UserName", "Password", "Passive", "HttpServer",
-                             "ProgramID", "Run"})
+    for (const char* name :
+         {"CLSIDFromProgID", "CoCreateInstance", "LocalFile", "FailIfExists", "TransferType",
+          "UserName", "Password", "Passive", "HttpServer", "ProgramID", "Run"})
         EXPECT_NE(r.output.find(std::string(name) + ": 0x00000000 S_OK"), std::string::npos)
             << name << "\n"
             << r.output;

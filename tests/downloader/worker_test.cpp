@@ -148,8 +148,8 @@ TEST_F(Worker, UnwrittenPropertiesGiveEmptyStringsAndZeros) {
     auto blocks = waitForBlocks(1);
     ASSERT_EQ(blocks.size(), 1u);
     const brelix::QueryParams& b = blocks[0].block;
-    for (const char* field : {b.HttpServer, b.UserName, b.Password, b.ProgramID, b.Proxy,
-                              b.LocalFile})
+    for (const char* field :
+         {b.HttpServer, b.UserName, b.Password, b.ProgramID, b.Proxy, b.LocalFile})
         EXPECT_STREQ(field, "");
     EXPECT_EQ(b.Passive, 0);
     EXPECT_EQ(b.FailIfExists, 0);

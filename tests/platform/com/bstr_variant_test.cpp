@@ -54,8 +54,8 @@ TEST(Variant, ChangeTypeConversionsAndRefusals) {
         com::VARIANT src;
         com::VARTYPE to;
         com::HRESULT hr;
-        int32_t number;     // expected I2/I4/BOOL value
-        const char* text;   // expected BSTR value
+        int32_t number;   // expected I2/I4/BOOL value
+        const char* text; // expected BSTR value
     } rows[] = {
         {make(com::VT_I2, -5), com::VT_I4, com::S_OK, -5, nullptr},
         {make(com::VT_I4, 1), com::VT_I2, com::S_OK, 1, nullptr},

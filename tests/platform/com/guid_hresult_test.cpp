@@ -18,14 +18,11 @@ TEST(Guid, TextRoundTripIsUpperCaseInBraces) {
 }
 
 TEST(Guid, RefusesEverythingButTheBracedForm) {
-    for (const char* bad : {"", "AD342C5F-8280-11D5-998C-00A04B095160",
-                            "{AD342C5F-8280-11D5-998C-00A04B09516}",
-                            "{AD342C5F-8280-11D5-998C-00A04B0951600}",
-                            "{AD342C5F+8280-11D5-998C-00A04B095160}",
-                            "{AD342C5F-8280-11D5-998C00-A04B095160}",
-                            "{AD342C5G-8280-11D5-998C-00A04B095160}",
-                            "{AD342C5F-8280-11D5-998C-00A04B095160",
-                            " {AD342C5F-8280-11D5-998C-00A04B095160}"})
+    for (const char* bad :
+         {"", "AD342C5F-8280-11D5-998C-00A04B095160", "{AD342C5F-8280-11D5-998C-00A04B09516}",
+          "{AD342C5F-8280-11D5-998C-00A04B0951600}", "{AD342C5F+8280-11D5-998C-00A04B095160}",
+          "{AD342C5F-8280-11D5-998C00-A04B095160}", "{AD342C5G-8280-11D5-998C-00A04B095160}",
+          "{AD342C5F-8280-11D5-998C-00A04B095160", " {AD342C5F-8280-11D5-998C-00A04B095160}"})
         EXPECT_FALSE(com::guidFromString(bad)) << bad;
 }
 

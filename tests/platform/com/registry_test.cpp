@@ -94,7 +94,7 @@ TEST_F(Registry, RefusedInputChangesNothing) {
     ASSERT_EQ(registry.setValue(key("A"), "a"), com::S_OK);
     const std::string before = readAll(file);
     for (const std::string& path : {key("A]\n[HKEY_CLASSES_ROOT\\Evil"), key("A\\\\B"), key(""),
-                                   std::string("CLSID\\A"), key("A\nB")})
+                                    std::string("CLSID\\A"), key("A\nB")})
         EXPECT_EQ(registry.setValue(path, "v"), com::E_INVALIDARG) << path;
     EXPECT_EQ(registry.setValue(key("A"), std::string("x\0y", 3)), com::E_INVALIDARG);
     EXPECT_EQ(registry.setValue(key("B"), "line\n[HKEY_CLASSES_ROOT\\Evil]"), com::S_OK);

@@ -49,9 +49,9 @@ TEST(RegistryText, ReadsAsFarAsValid) {
         {"[HKEY_CLASSES_ROOT\\A]\n@=\"x\"\n[HKEY_CLASSES_ROOT\\B]\n@=\"unterminated\n", 2, false},
         {"[HKEY_CLASSES_ROOT\\A]\n@=\"x\"\ngarbage\n[HKEY_CLASSES_ROOT\\B]\n", 1, false},
         {"[HKEY_CLASSES_ROOT\\A]\n@=\"bad \\q escape\"\n", 1, false},
-        {"[HKEY_CLASSES_ROOT\\A]\n@=\"x\"", 1, false},           // cut before its newline
+        {"[HKEY_CLASSES_ROOT\\A]\n@=\"x\"", 1, false}, // cut before its newline
         {"[NOT_A_ROOT\\A]\n", 0, false},
-        {"[HKEY_CLASSES_ROOT\\A\\\\B]\n", 0, false},             // empty name
+        {"[HKEY_CLASSES_ROOT\\A\\\\B]\n", 0, false}, // empty name
         {"[HKEY_CLASSES_ROOT\\A[1]]\n", 0, false},
         {"@=\"value before any key\"\n", 0, false},
         {"[HKEY_CLASSES_ROOT]\n@=\"root value\"\n", 0, false},
@@ -108,9 +108,15 @@ TEST(RegistryText, SeededGarbageNeverSurvivesARewrite) {
             const char c = round % 2 ? alphabet[random() % alphabet.size()]
                                      : static_cast<char>(random() % 256);
             switch (random() % 3) {
-            case 0: text.insert(at, 1, c); break;
-            case 1: if (at < text.size()) text[at] = c; break;
-            default: text.erase(at, random() % 16);
+            case 0:
+                text.insert(at, 1, c);
+                break;
+            case 1:
+                if (at < text.size())
+                    text[at] = c;
+                break;
+            default:
+                text.erase(at, random() % 16);
             }
         }
         const auto parsed = com::reg::parseRegistryText(text);
