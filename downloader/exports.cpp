@@ -12,6 +12,7 @@ using namespace brelix;
 extern "C" {
 
 com::HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** out) {
+    TRACE("brelix", "%s %s", com::guidToString(clsid).c_str(), com::guidToString(iid).c_str());
     if (!out)
         return com::E_POINTER;
     *out = nullptr;
@@ -34,6 +35,7 @@ com::HRESULT DllCanUnloadNow() {
 
 com::HRESULT DllRegisterServer() {
     const std::string path = libraryPath();
+    TRACE("brelix", "%s", path.c_str());
     std::lock_guard<std::mutex> lock(factoryListLock());
     for (ObjectFactory* f : moduleFactories())
         if (com::HRESULT hr = registerFactory(*f, path); com::FAILED(hr)) {
@@ -45,6 +47,7 @@ com::HRESULT DllRegisterServer() {
 
 com::HRESULT DllUnregisterServer() {
     const std::string path = libraryPath();
+    TRACE("brelix", "%s", path.c_str());
     std::lock_guard<std::mutex> lock(factoryListLock());
     for (ObjectFactory* f : moduleFactories())
         if (com::HRESULT hr = unregisterFactory(*f, path); com::FAILED(hr))

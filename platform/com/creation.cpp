@@ -91,6 +91,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, uint32_t clsctx, void* /*reserved*/, RE
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFIID iid, void** out) {
+    TRACE("com", "%s", guidToString(clsid).c_str());
     if (!out)
         return E_POINTER;
     *out = nullptr;
