@@ -5,6 +5,7 @@
 #include "downloader/module.h"
 #include "downloader/object_factory.h"
 #include "downloader/registration.h"
+#include "downloader/worker_thread.h"
 #include "platform/trace.h"
 
 using namespace brelix;
@@ -24,7 +25,7 @@ com::HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** out)
 }
 
 com::HRESULT DllCanUnloadNow() {
-    if (moduleCount() != 0)
+    if (moduleCount() != 0 || workersRunning())
         return com::S_FALSE;
     std::lock_guard<std::mutex> lock(factoryListLock());
     for (ObjectFactory* f : moduleFactories())
