@@ -131,15 +131,21 @@ uint32_t tokenize(const std::string& text, std::vector<std::string>* tokens) {
         }
         std::string token;
         if (text[i] == '"') {
-            size_t end = i + 1;
-            for (;; ++end) {
-                if (end >= text.size())
+            // Inside quotes, "" stands for one quote character.
+            size_t at = i + 1;
+            for (;; ++at) {
+                if (at >= text.size())
                     return kErrNoClosingQuote;
-                if (text[end] == '"' && (end + 1 == text.size() || isBlank(text[end + 1])))
+                if (text[at] != '"') {
+                    token += text[at];
+                } else if (at + 1 < text.size() && text[at + 1] == '"') {
+                    token += '"';
+                    ++at;
+                } else {
                     break;
+                }
             }
-            token = text.substr(i + 1, end - i - 1);
-            i = end + 1;
+            i = at + 1;
         } else {
             size_t end = i;
             while (end < text.size() && !isBlank(text[end]))

@@ -27,9 +27,8 @@ struct Command {
 // Parses one command string. Returns 0 and fills *command, or an error number.
 uint32_t parseCommand(const std::string& text, Command* command);
 
-// Splits a command into blank-separated tokens; a token that starts with a
-// quote runs to the next quote that ends the text or comes before a blank,
-// so quoted paths may hold blanks and quotes. Returns 0 or an error number.
+// Splits a command into blank-separated tokens. A token in quotes may hold
+// blanks, and "" inside it stands for one quote. Returns 0 or an error number.
 uint32_t tokenize(const std::string& text, std::vector<std::string>* tokens);
 
 } // namespace mci

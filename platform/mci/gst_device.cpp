@@ -157,11 +157,12 @@ uint32_t GstDevice::open(const std::string& path) {
     // GStreamer estimates MP3 lengths from the bitrate or a VBR header, which
     // can be far off; the frames themselves say how long the file plays.
     Mp3Scan scan = mpegAudio ? scanMp3File(path) : Mp3Scan();
-    if (scan.found && scan.frames > 0)
+    if (scan.found)
         lengthMs_ = scan.durationMs();
-    else if (durationNs >= 0)
+    else if (durationNs > 0)
         lengthMs_ = static_cast<uint32_t>(durationNs / GST_MSECOND);
-    else {
+    // Nothing to play (or no length to play it by).
+    if (lengthMs_ == 0) {
         teardown();
         return kErrInvalidFile;
     }

@@ -193,24 +193,21 @@ private:
     }
 
     void readInfoFrame(size_t pos, const Header& h, Mp3Scan* scan) const {
-        uint32_t sideInfo = h.version == 1 ? (h.mono ? 17 : 32) : (h.mono ? 9 : 17);
-        size_t xing = pos + 4 + sideInfo;
+        const uint32_t sideInfo = h.version == 1 ? (h.mono ? 17 : 32) : (h.mono ? 9 : 17);
+        const bool crc = (data_[pos + 1] & 1) == 0;
+        const size_t xing = pos + 4 + (crc ? 2 : 0) + sideInfo;
         if (xing + 8 <= size_ && (std::memcmp(data_ + xing, "Xing", 4) == 0 ||
                                   std::memcmp(data_ + xing, "Info", 4) == 0)) {
             scan->hasInfoFrame = true;
-            // The LAME tag: 12 bits of encoder delay, 12 bits of padding.
-            size_t lame = xing + 120;
-            if (lame + 24 <= size_ && (std::memcmp(data_ + lame, "LAME", 4) == 0 ||
-                                       std::memcmp(data_ + lame, "Lavc", 4) == 0)) {
+            // LAME's tag: 12 bits of encoder delay, 12 bits of padding, which
+            // the decoder drops. Other encoders' tags are not honoured by it.
+            const size_t lame = xing + 120;
+            if (lame + 24 <= size_ && std::memcmp(data_ + lame, "LAME", 4) == 0) {
                 const unsigned char* d = data_ + lame + 21;
                 scan->encoderDelay = (d[0] << 4) | (d[1] >> 4);
                 scan->padding = ((d[1] & 0x0F) << 8) | d[2];
             }
-            return;
         }
-        size_t vbri = pos + 4 + 32;
-        if (vbri + 4 <= size_ && std::memcmp(data_ + vbri, "VBRI", 4) == 0)
-            scan->hasInfoFrame = true;
     }
 
     const unsigned char* data_;
@@ -225,6 +222,8 @@ uint32_t Mp3Scan::durationMs() const {
     if (!found || sampleRate == 0)
         return 0;
     uint64_t samples = frames * samplesPerFrame;
+    const uint64_t dropped = uint64_t(encoderDelay) + padding;
+    samples = samples > dropped ? samples - dropped : 0;
     return static_cast<uint32_t>(samples * 1000 / sampleRate);
 }
 

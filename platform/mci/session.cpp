@@ -93,6 +93,8 @@ uint32_t Session::execute(const std::string& text, std::string* reply) {
 
 uint32_t Session::open(const Command& command) {
     const std::string& element = command.device;
+    if (element.empty())
+        return kErrFilenameRequired;
     const Param* alias = command.find("alias");
     const std::string key = lowered(alias ? alias->word : element);
     if (devices_.count(key))
