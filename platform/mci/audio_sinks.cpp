@@ -2,9 +2,11 @@
 
 #include "platform/trace.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <gst/gst.h>
+#include <mutex>
 
 namespace mci {
 namespace {
@@ -19,9 +21,29 @@ void setIfPresent(GstElement* element, const char* property, gint64 value) {
         g_object_set(element, property, value, nullptr);
 }
 
+// Looking for an output that is not there costs more than the rest of an
+// open, so a failed look is trusted for a while before the next one.
+constexpr std::chrono::seconds kNoOutputTrusted{10};
+std::mutex noOutputMutex;
+std::chrono::steady_clock::time_point noOutputSince; // guarded by noOutputMutex
+bool noOutputKnown = false;                          // guarded by noOutputMutex
+
+bool recentlyFoundNoOutput() {
+    std::lock_guard<std::mutex> lock(noOutputMutex);
+    return noOutputKnown && std::chrono::steady_clock::now() - noOutputSince < kNoOutputTrusted;
+}
+
+void rememberNoOutput() {
+    std::lock_guard<std::mutex> lock(noOutputMutex);
+    noOutputKnown = true;
+    noOutputSince = std::chrono::steady_clock::now();
+}
+
 // The machine's output through autoaudiosink; nullptr when it finds no real
 // output (autoaudiosink then falls back to a fakesink of its own).
 GstElement* makeSystemSink() {
+    if (recentlyFoundNoOutput())
+        return nullptr;
     GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
     if (!sink)
         return nullptr;
@@ -29,6 +51,7 @@ GstElement* makeSystemSink() {
     if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(sink, GST_STATE_NULL);
         gst_object_unref(sink);
+        rememberNoOutput();
         return nullptr;
     }
     bool real = false;
@@ -50,6 +73,7 @@ GstElement* makeSystemSink() {
     if (!real) {
         gst_element_set_state(sink, GST_STATE_NULL);
         gst_object_unref(sink);
+        rememberNoOutput();
         return nullptr;
     }
     return sink;

@@ -62,6 +62,7 @@ private:
     uint32_t lengthMs_ = 0;
     Mode mode_ = Mode::Stopped;
     double rate_ = 1.0;
+    bool tempoInstalled_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -127,13 +128,9 @@ uint32_t GstDevice::open(const std::string& path) {
         return kErrDriverInternal;
     gst_object_ref_sink(playbin_);
     GstElement* sink = makeAudioSink();
-    GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
     std::string uri = files::fileUriFromPath(path);
     g_object_set(playbin_, "uri", uri.c_str(), "flags", kPlayFlagAudio | kPlayFlagSoftVolume,
                  "audio-sink", sink, nullptr);
-    // Keeps the pitch when the speed changes; without it, speed changes pitch too.
-    if (tempo)
-        g_object_set(playbin_, "audio-filter", tempo, nullptr);
     gst_object_unref(sink);
     g_signal_connect(playbin_, "element-setup", G_CALLBACK(onElementSetup), this);
     GstBus* bus = gst_element_get_bus(playbin_);
@@ -260,6 +257,24 @@ uint32_t GstDevice::setSpeed(uint32_t permille) {
     if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &positionNs) || positionNs < 0)
         positionNs = 0;
     rate_ = rate;
+    if (!tempoInstalled_) {
+        // The tempo filter keeps the pitch at other speeds. It costs a third of
+        // the time of an open, so it joins only when a speed change first asks
+        // for it; playbin takes a filter only while it builds its sink chain.
+        GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
+        if (tempo) {
+            gst_element_set_state(playbin_, GST_STATE_READY);
+            g_object_set(playbin_, "audio-filter", tempo, nullptr);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                settled_ = false;
+            }
+            if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+                !waitSettled())
+                return kErrDriverInternal;
+        }
+        tempoInstalled_ = true;
+    }
     if (ended())
         return kOk; // applies at the next play
     const Mode before = mode_;

@@ -59,6 +59,10 @@ Session::~Session() = default;
 bool resolveElementPath(const std::string& element, std::string* path) {
     if (files::pathFromFileUri(element, path))
         return true;
+    if (!element.empty() && element[0] == '/') {
+        *path = element;
+        return true;
+    }
     return files::DriveMap::fromSystem().toUnixPath(element, path);
 }
 
