@@ -69,7 +69,8 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: open_bench first layer|bare FILE | open_bench warm FILE [ROUNDS]\n");
+    std::fprintf(stderr,
+                 "usage: open_bench first layer|bare FILE | open_bench warm FILE [ROUNDS]\n");
     return 2;
 }
 

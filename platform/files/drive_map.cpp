@@ -37,10 +37,10 @@ bool isFolder(const std::string& path) {
 
 bool isPseudoFileSystem(const std::string& fsType) {
     static const std::set<std::string> kPseudo = {
-        "autofs",   "binfmt_misc", "bpf",     "cgroup",     "cgroup2",   "configfs",
-        "debugfs",  "devpts",      "devtmpfs", "efivarfs",  "fusectl",   "hugetlbfs",
-        "mqueue",   "nsfs",        "proc",    "pstore",     "ramfs",     "rpc_pipefs",
-        "securityfs", "selinuxfs", "squashfs", "sysfs",     "tmpfs",     "tracefs",
+        "autofs",          "binfmt_misc", "bpf",      "cgroup",   "cgroup2", "configfs",
+        "debugfs",         "devpts",      "devtmpfs", "efivarfs", "fusectl", "hugetlbfs",
+        "mqueue",          "nsfs",        "proc",     "pstore",   "ramfs",   "rpc_pipefs",
+        "securityfs",      "selinuxfs",   "squashfs", "sysfs",    "tmpfs",   "tracefs",
         "fuse.gvfsd-fuse", "fuse.portal", "nfsd",
     };
     return kPseudo.count(fsType) != 0;
@@ -63,9 +63,10 @@ DriveMap DriveMap::fromMountsText(const std::string& mountsText,
         drive.fsType = fsType;
         if (drive.mountPoint.empty() || drive.mountPoint[0] != '/')
             continue;
-        mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
-                                    [&](const Drive& d) { return d.mountPoint == drive.mountPoint; }),
-                     mounts.end());
+        mounts.erase(
+            std::remove_if(mounts.begin(), mounts.end(),
+                           [&](const Drive& d) { return d.mountPoint == drive.mountPoint; }),
+            mounts.end());
         mounts.push_back(drive);
     }
 

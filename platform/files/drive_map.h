@@ -16,7 +16,7 @@ struct Drive {
 };
 
 class DriveMap {
-public:
+  public:
     // Builds the map from the text of /proc/self/mounts (or one like it).
     // isUsable, when given, can veto a mount point (the system map drops
     // mount points that are not folders, such as files bind-mounted into a container).
@@ -32,7 +32,7 @@ public:
     // path and for a drive letter that is not mapped.
     bool toUnixPath(const std::string& path, std::string* unixPath) const;
 
-private:
+  private:
     std::vector<Drive> drives_;
 };
 

@@ -6,9 +6,9 @@ typedef struct _GstElement GstElement;
 
 namespace mci {
 
-// A new sink for one device; the caller owns the returned reference. TUNAVO_AUDIO_SINK names an entry of
-// the sink table ("auto", "silent"); unset, the machine's output is used when
-// it has one, else the silent sink.
+// A new sink for one device; the caller owns the returned reference. TUNAVO_AUDIO_SINK names an
+// entry of the sink table ("auto", "silent"); unset, the machine's output is used when it has one,
+// else the silent sink.
 GstElement* makeAudioSink();
 
 } // namespace mci

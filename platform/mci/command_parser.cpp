@@ -25,7 +25,10 @@ struct VerbSpec {
 // Every command the layer takes and the keywords that follow its device name.
 const std::vector<VerbSpec>& verbTable() {
     static const std::vector<VerbSpec> kVerbs = {
-        {"open", Verb::Open, false, {{"type", Arg::Word}, {"alias", Arg::Word}, {"shareable", Arg::None}}},
+        {"open",
+         Verb::Open,
+         false,
+         {{"type", Arg::Word}, {"alias", Arg::Word}, {"shareable", Arg::None}}},
         {"close", Verb::Close, true, {}},
         {"play", Verb::Play, false, {{"from", Arg::Number}}},
         {"pause", Verb::Pause, true, {}},
@@ -75,8 +78,8 @@ std::vector<std::string> splitPhrase(const char* phrase) {
 }
 
 // The longest keyword of the table that starts at tokens[at]; nullptr if none.
-const Keyword* matchKeyword(const VerbSpec& spec, const std::vector<std::string>& tokens,
-                            size_t at, size_t* wordCount) {
+const Keyword* matchKeyword(const VerbSpec& spec, const std::vector<std::string>& tokens, size_t at,
+                            size_t* wordCount) {
     const Keyword* best = nullptr;
     size_t bestLength = 0;
     for (const Keyword& k : spec.keywords) {

@@ -18,7 +18,7 @@ struct Param {
 
 struct Command {
     Verb verb = Verb::Open;
-    std::string device;      // the alias, "all", or for open the element (file)
+    std::string device; // the alias, "all", or for open the element (file)
     std::vector<Param> params;
 
     const Param* find(const char* keyword) const;

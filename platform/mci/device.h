@@ -15,7 +15,7 @@ namespace mci {
 enum class Mode { Stopped, Playing, Paused };
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
 
     // Opens the file at an absolute Unix path and prepares it to play; returns

@@ -32,7 +32,7 @@ void startGstreamer() {
 }
 
 class GstDevice : public Device {
-public:
+  public:
     ~GstDevice() override { teardown(); }
 
     uint32_t open(const std::string& path) override;
@@ -47,7 +47,7 @@ public:
     uint32_t setVolume(uint32_t level) override;
     uint32_t setAudio(bool on) override;
 
-private:
+  private:
     // Runs on GStreamer's threads; keeps what the device needs and drops
     // every message, so nothing piles up on the bus.
     static GstBusSyncReply onMessage(GstBus* bus, GstMessage* message, gpointer self);
@@ -66,9 +66,9 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool settled_ = false; // guarded by mutex_
-    bool failed_ = false;  // guarded by mutex_
-    bool eos_ = false;     // guarded by mutex_
+    bool settled_ = false;   // guarded by mutex_
+    bool failed_ = false;    // guarded by mutex_
+    bool eos_ = false;       // guarded by mutex_
     bool mpegAudio_ = false; // guarded by mutex_
 };
 

@@ -16,8 +16,8 @@ constexpr int kConfirmFrames = 3;
 constexpr size_t kSearchLimit = 1 << 20;
 
 struct Header {
-    int version = 0; // 1, 2, or 25 for MPEG-2.5
-    int layer = 0;   // 1 to 3
+    int version = 0;      // 1, 2, or 25 for MPEG-2.5
+    int layer = 0;        // 1 to 3
     uint32_t bitrate = 0; // kbit/s; 0 for free format
     uint32_t sampleRate = 0;
     bool padded = false;
@@ -72,7 +72,7 @@ bool parseHeader(const unsigned char* p, Header* h) {
 }
 
 class Scanner {
-public:
+  public:
     Scanner(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
     Mp3Scan run() {
@@ -109,7 +109,7 @@ public:
         return scan;
     }
 
-private:
+  private:
     size_t skipId3v2(size_t pos) const {
         while (pos + 10 <= size_ && std::memcmp(data_ + pos, "ID3", 3) == 0) {
             const unsigned char* p = data_ + pos;

@@ -17,7 +17,7 @@ class Device;
 struct Command;
 
 class Session {
-public:
+  public:
     // Makes a device of the one type the layer plays ("MPEGVideo").
     using DeviceFactory = std::function<std::unique_ptr<Device>()>;
     // Turns an open command's element into an absolute Unix path; false when it cannot.
@@ -30,7 +30,7 @@ public:
     // commands). Returns 0 or an error number.
     uint32_t execute(const std::string& text, std::string* reply);
 
-private:
+  private:
     struct Open;
     uint32_t open(const Command& command);
     uint32_t run(const Command& command, Open& device, std::string* reply);

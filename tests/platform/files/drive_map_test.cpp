@@ -5,20 +5,19 @@
 namespace {
 
 // What /proc/self/mounts says on a desktop with a USB stick and a second disk.
-const char kMounts[] =
-    "sysfs /sys sysfs rw,nosuid,nodev,noexec,relatime 0 0\n"
-    "proc /proc proc rw,nosuid,nodev,noexec,relatime 0 0\n"
-    "udev /dev devtmpfs rw,nosuid,relatime 0 0\n"
-    "devpts /dev/pts devpts rw,nosuid,noexec,relatime 0 0\n"
-    "tmpfs /run tmpfs rw,nosuid,nodev,noexec 0 0\n"
-    "/dev/nvme0n1p2 / ext4 rw,relatime 0 0\n"
-    "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
-    "/dev/sdb1 /media/ann/My\\040Stick vfat rw,nosuid 0 0\n"
-    "/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n"
-    "/dev/sda1 /data ext4 rw 0 0\n"
-    "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
-    "/dev/sda2 /data ext4 rw 0 0\n"
-    "garbage line\n";
+const char kMounts[] = "sysfs /sys sysfs rw,nosuid,nodev,noexec,relatime 0 0\n"
+                       "proc /proc proc rw,nosuid,nodev,noexec,relatime 0 0\n"
+                       "udev /dev devtmpfs rw,nosuid,relatime 0 0\n"
+                       "devpts /dev/pts devpts rw,nosuid,noexec,relatime 0 0\n"
+                       "tmpfs /run tmpfs rw,nosuid,nodev,noexec 0 0\n"
+                       "/dev/nvme0n1p2 / ext4 rw,relatime 0 0\n"
+                       "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+                       "/dev/sdb1 /media/ann/My\\040Stick vfat rw,nosuid 0 0\n"
+                       "/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n"
+                       "/dev/sda1 /data ext4 rw 0 0\n"
+                       "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
+                       "/dev/sda2 /data ext4 rw 0 0\n"
+                       "garbage line\n";
 
 TEST(DriveMapTest, GivesLettersLikeWineFromTheMountsText) {
     const files::DriveMap map = files::DriveMap::fromMountsText(kMounts);

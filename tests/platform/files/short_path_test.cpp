@@ -12,7 +12,7 @@
 namespace {
 
 class ShortPathTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/tunavo-short-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
@@ -29,7 +29,8 @@ protected:
 };
 
 TEST_F(ShortPathTest, WindowsPathThroughADriveMapGivesTheFileUri) {
-    const files::DriveMap map = files::DriveMap::fromMountsText("/dev/sdb1 " + dir_ + " ext4 rw 0 0\n");
+    const files::DriveMap map =
+        files::DriveMap::fromMountsText("/dev/sdb1 " + dir_ + " ext4 rw 0 0\n");
     EXPECT_EQ("file://" + dir_ + "/a%20b%20%C3%A4.mp3",
               files::shortPathUri("D:\\a b \xC3\xA4.mp3", map));
     EXPECT_EQ("", files::shortPathUri("D:\\missing.mp3", map));

@@ -8,13 +8,13 @@ namespace mcitest {
 
 // A fresh temporary folder, removed with everything in it by the destructor.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

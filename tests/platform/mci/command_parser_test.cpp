@@ -10,8 +10,8 @@ namespace {
 
 // The command as "verb|device|keyword=value,..." for compact expectations.
 std::string summary(const mci::Command& c) {
-    static const char* const kVerbs[] = {"open",  "close",  "play", "pause",   "resume",
-                                         "stop",  "status", "set",  "setaudio"};
+    static const char* const kVerbs[] = {"open", "close",  "play", "pause",   "resume",
+                                         "stop", "status", "set",  "setaudio"};
     std::string s = std::string(kVerbs[static_cast<int>(c.verb)]) + "|" + c.device + "|";
     for (size_t i = 0; i < c.params.size(); ++i) {
         const mci::Param& p = c.params[i];
@@ -32,7 +32,8 @@ TEST(CommandParserTest, ParsesEveryCommandThePlayerSends) {
     const Case cases[] = {
         {"open file:///m/a%20b.mp3 type MPEGVideo alias mp3",
          "open|file:///m/a%20b.mp3|type=MPEGVideo,alias=mp3"},
-        {"open \"/m/a b.mp3\" type MPEGVideo alias mp3", "open|/m/a b.mp3|type=MPEGVideo,alias=mp3"},
+        {"open \"/m/a b.mp3\" type MPEGVideo alias mp3",
+         "open|/m/a b.mp3|type=MPEGVideo,alias=mp3"},
         {"open \"/m/say \"\"hi\"\".mp3\" alias x", "open|/m/say \"hi\".mp3|alias=x"},
         {"set mp3 time format tmsf", "set|mp3|time format=tmsf"},
         {"play mp3", "play|mp3|"},

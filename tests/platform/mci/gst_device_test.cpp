@@ -24,7 +24,7 @@ void sleepMs(int ms) {
 }
 
 class GstDeviceTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new mcitest::TempDir();
         ASSERT_TRUE(mcitest::makeMp3(dir_->file("three.mp3"), 3.0, "-b 128"));

@@ -15,8 +15,8 @@ std::string frame(const char header[4], size_t size) {
 
 const char kMpeg1[4] = {'\xFF', '\xFB', '\x90', '\x00'};       // L3 128 kbit/s 44.1 kHz: 417 bytes
 const char kMpeg1Padded[4] = {'\xFF', '\xFB', '\x92', '\x00'}; // the same with a padding byte
-const char kMpeg2Mono[4] = {'\xFF', '\xF3', '\x84', '\xC0'};   // L3 64 kbit/s 24 kHz mono: 192 bytes
-const char kFreeFormat[4] = {'\xFF', '\xFB', '\x00', '\x00'};  // L3 free format 44.1 kHz
+const char kMpeg2Mono[4] = {'\xFF', '\xF3', '\x84', '\xC0'};  // L3 64 kbit/s 24 kHz mono: 192 bytes
+const char kFreeFormat[4] = {'\xFF', '\xFB', '\x00', '\x00'}; // L3 free format 44.1 kHz
 
 std::string frames(const char header[4], size_t size, int count) {
     std::string s;
@@ -55,7 +55,8 @@ mci::Mp3Scan scan(const std::string& bytes) {
 
 TEST(Mp3ScanTest, CountsTheFramesOfEveryLayout) {
     const std::string twenty = frames(kMpeg1, 417, 20);
-    std::string withGap = frames(kMpeg1, 417, 10) + std::string(50, '\x12') + frames(kMpeg1, 417, 10);
+    std::string withGap =
+        frames(kMpeg1, 417, 10) + std::string(50, '\x12') + frames(kMpeg1, 417, 10);
     std::string mixedPadding;
     for (int i = 0; i < 20; ++i)
         mixedPadding += i % 3 ? frame(kMpeg1, 417) : frame(kMpeg1Padded, 418);
@@ -73,7 +74,8 @@ TEST(Mp3ScanTest, CountsTheFramesOfEveryLayout) {
         {"junk before", std::string(3000, '\x01') + twenty, 20, 522},
         {"junk between", withGap, 20, 522},
         {"last frame cut", twenty.substr(0, twenty.size() - 100), 19, 496},
-        {"info frame", infoFrame() + frames(kMpeg1, 417, 20), 20, (20 * 1152 - 1576) * 1000 / 44100},
+        {"info frame", infoFrame() + frames(kMpeg1, 417, 20), 20,
+         (20 * 1152 - 1576) * 1000 / 44100},
         {"mpeg-2 mono", frames(kMpeg2Mono, 192, 50), 50, 50 * 576 * 1000 / 24000},
         {"free format", frames(kFreeFormat, 300, 12), 12, 12 * 1152 * 1000 / 44100},
         {"two frames only", frames(kMpeg1, 417, 2), 2, 52},

@@ -14,7 +14,7 @@ namespace {
 
 // Keeps every call it gets in a shared log and answers from plain fields.
 class RecordingDevice : public mci::Device {
-public:
+  public:
     RecordingDevice(std::vector<std::string>* log, uint32_t openError)
         : log_(log), openError_(openError) {}
     ~RecordingDevice() override { log_->push_back("destroyed " + path_); }
@@ -43,14 +43,16 @@ public:
     uint32_t positionMs() override { return 1234; }
     mci::Mode mode() override { return mode_; }
     uint32_t setSpeed(uint32_t permille) override {
-        return record("speed " + std::to_string(permille), permille > 4000 ? uint32_t(mci::kErrOutOfRange) : 0u);
+        return record("speed " + std::to_string(permille),
+                      permille > 4000 ? uint32_t(mci::kErrOutOfRange) : 0u);
     }
     uint32_t setVolume(uint32_t level) override {
-        return record("volume " + std::to_string(level), level > 1000 ? uint32_t(mci::kErrOutOfRange) : 0u);
+        return record("volume " + std::to_string(level),
+                      level > 1000 ? uint32_t(mci::kErrOutOfRange) : 0u);
     }
     uint32_t setAudio(bool on) override { return record(on ? "audio on" : "audio off"); }
 
-private:
+  private:
     uint32_t record(const std::string& call, uint32_t result = 0) {
         log_->push_back(call);
         return result;
@@ -62,19 +64,18 @@ private:
 };
 
 class SessionTest : public ::testing::Test {
-protected:
+  protected:
     uint32_t send(const std::string& text) { return session_.execute(text, &reply_); }
 
     std::vector<std::string> log_;
     uint32_t openError_ = 0;
-    mci::Session session_{
-        [this] { return std::make_unique<RecordingDevice>(&log_, openError_); },
-        [](const std::string& element, std::string* path) {
-            if (element.find("unmapped") != std::string::npos)
-                return false;
-            *path = "/resolved/" + element;
-            return true;
-        }};
+    mci::Session session_{[this] { return std::make_unique<RecordingDevice>(&log_, openError_); },
+                          [](const std::string& element, std::string* path) {
+                              if (element.find("unmapped") != std::string::npos)
+                                  return false;
+                              *path = "/resolved/" + element;
+                              return true;
+                          }};
     std::string reply_;
 };
 
@@ -97,9 +98,17 @@ TEST_F(SessionTest, PlayerSequenceReachesTheDeviceAndStatusAnswers) {
     EXPECT_EQ(0u, send("resume mp3"));
     EXPECT_EQ(0u, send("stop mp3"));
     EXPECT_EQ(0u, send("close all"));
-    const std::vector<std::string> expected = {
-        "open /resolved/file:///m/a.mp3", "play", "volume 498", "speed 500", "audio off",
-        "play from 30000", "pause", "play", "stop", "stop", "destroyed /resolved/file:///m/a.mp3"};
+    const std::vector<std::string> expected = {"open /resolved/file:///m/a.mp3",
+                                               "play",
+                                               "volume 498",
+                                               "speed 500",
+                                               "audio off",
+                                               "play from 30000",
+                                               "pause",
+                                               "play",
+                                               "stop",
+                                               "stop",
+                                               "destroyed /resolved/file:///m/a.mp3"};
     EXPECT_EQ(expected, log_);
 }
 
@@ -136,9 +145,8 @@ TEST_F(SessionTest, CloseAllClosesEveryDevice) {
     ASSERT_EQ(0u, send("open a.mp3 alias one"));
     ASSERT_EQ(0u, send("open b.mp3 alias two"));
     EXPECT_EQ(0u, send("close all"));
-    EXPECT_EQ(2, std::count_if(log_.begin(), log_.end(), [](const std::string& s) {
-                  return s.rfind("destroyed", 0) == 0;
-              }));
+    EXPECT_EQ(2, std::count_if(log_.begin(), log_.end(),
+                               [](const std::string& s) { return s.rfind("destroyed", 0) == 0; }));
     EXPECT_EQ(uint32_t(mci::kErrInvalidDeviceName), send("status one mode"));
     EXPECT_EQ(uint32_t(mci::kErrInvalidDeviceName), send("status two mode"));
     EXPECT_EQ(0u, send("close all")) << "nothing open is no error";
