@@ -174,8 +174,10 @@ uint32_t GstDevice::open(const std::string& path) {
 }
 
 bool GstDevice::ended() {
+    // A stream that breaks off while playing has ended too: callers waiting
+    // for the position to reach the length must see it.
     std::lock_guard<std::mutex> lock(mutex_);
-    return eos_;
+    return eos_ || failed_;
 }
 
 uint32_t GstDevice::seekTo(gint64 positionNs) {
@@ -188,6 +190,7 @@ uint32_t GstDevice::seekTo(gint64 positionNs) {
         std::lock_guard<std::mutex> lock(mutex_);
         settled_ = false;
         eos_ = false;
+        failed_ = false;
     }
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if (!gst_element_seek(playbin_, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, positionNs,
