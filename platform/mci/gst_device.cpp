@@ -33,6 +33,7 @@ void startGstreamer() {
 
 class GstDevice : public Device {
   public:
+    explicit GstDevice(GstElement* (*makeSink)()) : makeSink_(makeSink) {}
     ~GstDevice() override { teardown(); }
 
     uint32_t open(const std::string& path) override;
@@ -58,6 +59,7 @@ class GstDevice : public Device {
     bool ended();
     void teardown();
 
+    GstElement* (*makeSink_)();
     GstElement* playbin_ = nullptr;
     uint32_t lengthMs_ = 0;
     Mode mode_ = Mode::Stopped;
@@ -127,7 +129,11 @@ uint32_t GstDevice::open(const std::string& path) {
     if (!playbin_)
         return kErrDriverInternal;
     gst_object_ref_sink(playbin_);
-    GstElement* sink = makeAudioSink();
+    GstElement* sink = makeSink_();
+    if (!sink) {
+        teardown();
+        return kErrDriverInternal;
+    }
     std::string uri = files::fileUriFromPath(path);
     g_object_set(playbin_, "uri", uri.c_str(), "flags", kPlayFlagAudio | kPlayFlagSoftVolume,
                  "audio-sink", sink, nullptr);
@@ -319,7 +325,11 @@ void GstDevice::teardown() {
 } // namespace
 
 std::unique_ptr<Device> makeGstDevice() {
-    return std::make_unique<GstDevice>();
+    return std::make_unique<GstDevice>(makeAudioSink);
+}
+
+std::unique_ptr<Device> makeGstDeviceWithSink(GstElement* (*makeSink)()) {
+    return std::make_unique<GstDevice>(makeSink);
 }
 
 } // namespace mci
