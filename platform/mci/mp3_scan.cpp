@@ -1,6 +1,7 @@
 #include "platform/mci/mp3_scan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,9 +80,12 @@ class Source {
     virtual ~Source() = default;
     virtual const unsigned char* at(size_t pos, size_t len) = 0;
     size_t size() const { return size_; }
+    // Part of the data could not be read: a walk over it would count short.
+    bool broken() const { return broken_; }
 
   protected:
     size_t size_;
+    bool broken_ = false;
 };
 
 class MemorySource : public Source {
@@ -99,7 +103,8 @@ class MemorySource : public Source {
 // here: page faults on a mapped file cost ten times the walk itself.
 class FileSource : public Source {
   public:
-    FileSource(int fd, size_t size) : Source(size), fd_(fd), buffer_(kWindow) {}
+    FileSource(int fd, size_t size, std::chrono::steady_clock::time_point deadline)
+        : Source(size), fd_(fd), buffer_(kWindow), deadline_(deadline) {}
     const unsigned char* at(size_t pos, size_t len) override {
         if (pos > size_ || len > size_ - pos || len > kWindow - kBackoff)
             return nullptr;
@@ -117,6 +122,11 @@ class FileSource : public Source {
     static constexpr size_t kBackoff = 16 * 1024;
 
     bool fill(size_t pos) {
+        // A slow disk or network share must not hold up an open for long.
+        if (std::chrono::steady_clock::now() >= deadline_) {
+            broken_ = true;
+            return false;
+        }
         start_ = pos > kBackoff ? pos - kBackoff : 0;
         const size_t want = std::min(kWindow, size_ - start_);
         size_t got = 0;
@@ -129,6 +139,8 @@ class FileSource : public Source {
         }
         end_ = start_ + got;
         filled_ = true;
+        if (got != want)
+            broken_ = true;
         return got == want;
     }
 
@@ -137,6 +149,7 @@ class FileSource : public Source {
     size_t start_ = 0;
     size_t end_ = 0;
     bool filled_ = false;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 class Scanner {
@@ -174,7 +187,7 @@ class Scanner {
         }
         if (scan.hasInfoFrame && scan.frames > 0)
             --scan.frames;
-        return scan;
+        return src_.broken() ? Mp3Scan() : scan;
     }
 
   private:
@@ -311,14 +324,15 @@ Mp3Scan scanMp3(const unsigned char* data, size_t size) {
     return Scanner(source).run();
 }
 
-Mp3Scan scanMp3File(const std::string& path) {
+Mp3Scan scanMp3File(const std::string& path, std::chrono::milliseconds budget) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Mp3Scan();
     struct stat st;
     Mp3Scan scan;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        FileSource source(fd, static_cast<size_t>(st.st_size));
+        FileSource source(fd, static_cast<size_t>(st.st_size),
+                          std::chrono::steady_clock::now() + budget);
         scan = Scanner(source).run();
     }
     ::close(fd);

@@ -2,6 +2,7 @@
 // files whose VBR header is missing, wrong, or describes more than the file holds.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,7 +26,9 @@ struct Mp3Scan {
 
 // Scans a file held in memory.
 Mp3Scan scanMp3(const unsigned char* data, size_t size);
-// Scans a file on disk; a file that cannot be read gives found == false.
-Mp3Scan scanMp3File(const std::string& path);
+// Scans a file on disk. A file that cannot be read in full within the
+// budget gives found == false rather than a length counted short.
+Mp3Scan scanMp3File(const std::string& path,
+                    std::chrono::milliseconds budget = std::chrono::milliseconds(2000));
 
 } // namespace mci

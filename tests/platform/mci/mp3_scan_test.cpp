@@ -104,7 +104,9 @@ TEST(Mp3ScanTest, FileWalkMatchesTheWalkInMemory) {
     ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
     close(fd);
     const mci::Mp3Scan fromFile = mci::scanMp3File(name);
+    const mci::Mp3Scan outOfTime = mci::scanMp3File(name, std::chrono::milliseconds(0));
     unlink(name);
+    EXPECT_FALSE(outOfTime.found) << "a walk cut short must not give a length";
     const mci::Mp3Scan inMemory = scan(bytes);
     EXPECT_EQ(900u, inMemory.frames);
     EXPECT_EQ(inMemory.frames, fromFile.frames);
