@@ -15,7 +15,7 @@ struct Keyword {
     Arg arg;
 };
 
-struct VerbSpec {
+struct VerbGrammar {
     const char* name;
     Verb verb;
     bool allowsAll;
@@ -23,8 +23,8 @@ struct VerbSpec {
 };
 
 // Every command the layer takes and the keywords that follow its device name.
-const std::vector<VerbSpec>& verbTable() {
-    static const std::vector<VerbSpec> kVerbs = {
+const std::vector<VerbGrammar>& verbTable() {
+    static const std::vector<VerbGrammar> kVerbs = {
         {"open",
          Verb::Open,
          false,
@@ -78,11 +78,11 @@ std::vector<std::string> splitPhrase(const char* phrase) {
 }
 
 // The longest keyword of the table that starts at tokens[at]; nullptr if none.
-const Keyword* matchKeyword(const VerbSpec& spec, const std::vector<std::string>& tokens, size_t at,
-                            size_t* wordCount) {
+const Keyword* matchKeyword(const VerbGrammar& grammar, const std::vector<std::string>& tokens,
+                            size_t at, size_t* wordCount) {
     const Keyword* best = nullptr;
     size_t bestLength = 0;
-    for (const Keyword& k : spec.keywords) {
+    for (const Keyword& k : grammar.keywords) {
         std::vector<std::string> words = splitPhrase(k.phrase);
         if (words.size() <= bestLength || at + words.size() > tokens.size())
             continue;
@@ -168,28 +168,28 @@ uint32_t parseCommand(const std::string& text, Command* command) {
     if (tokens.empty())
         return kErrMissingCommandString;
 
-    const VerbSpec* spec = nullptr;
-    for (const VerbSpec& v : verbTable()) {
+    const VerbGrammar* grammar = nullptr;
+    for (const VerbGrammar& v : verbTable()) {
         if (sameWord(tokens[0], v.name))
-            spec = &v;
+            grammar = &v;
     }
-    if (!spec)
+    if (!grammar)
         return kErrUnrecognizedCommand;
     if (tokens.size() < 2)
-        return spec->verb == Verb::Open ? kErrFilenameRequired : kErrMissingDeviceName;
+        return grammar->verb == Verb::Open ? kErrFilenameRequired : kErrMissingDeviceName;
 
     Command parsed;
-    parsed.verb = spec->verb;
+    parsed.verb = grammar->verb;
     parsed.device = tokens[1];
-    if (spec->verb != Verb::Open && sameWord(parsed.device, "all")) {
-        if (!spec->allowsAll)
+    if (grammar->verb != Verb::Open && sameWord(parsed.device, "all")) {
+        if (!grammar->allowsAll)
             return kErrCannotUseAll;
         parsed.device = "all";
     }
 
     for (size_t at = 2; at < tokens.size();) {
         size_t words = 0;
-        const Keyword* k = matchKeyword(*spec, tokens, at, &words);
+        const Keyword* k = matchKeyword(*grammar, tokens, at, &words);
         if (!k)
             return kErrUnrecognizedKeyword;
         at += words;
