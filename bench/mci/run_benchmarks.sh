@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Benchmarks of the playback layer, each side by side with its bare GStreamer
+# baseline. Usage: bench/mci/run_benchmarks.sh BUILD_DIR [open|cpu|all]
+set -euo pipefail
+build=${1:?build folder}
+what=${2:-all}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TUNAVO_AUDIO_SINK=silent
+
+# A 60 s 192 kbit/s MP3 of a sine with a little noise, so the encoder works for real.
+gst-launch-1.0 -q audiotestsrc wave=sine num-buffers=2600 samplesperbuffer=1024 \
+  ! audio/x-raw,rate=44100,channels=2 ! wavenc ! filesink location="$work/s.wav"
+lame --quiet -b 192 "$work/s.wav" "$work/music.mp3"
+rm -f "$work/s.wav"
+
+if [ "$what" = open ] || [ "$what" = all ]; then
+  echo "== open + length (ms; lower is better)"
+  for round in 1 2 3; do
+    "$build/bin/mci_open_bench" first bare "$work/music.mp3"
+    "$build/bin/mci_open_bench" first layer "$work/music.mp3"
+  done
+  "$build/bin/mci_open_bench" warm "$work/music.mp3" 200
+fi
+
+if [ "$what" = cpu ] || [ "$what" = all ]; then
+  echo "== CPU to play 60 s to the silent sink (user+sys seconds; lower is better)"
+  uri="file://$work/music.mp3"
+  /usr/bin/time -f "gst-launch playbin: %U user + %S sys, %e s wall" \
+    gst-launch-1.0 -q playbin uri="$uri" audio-sink="fakesink sync=true" &
+  /usr/bin/time -f "layer (mcisend): %U user + %S sys, %e s wall" \
+    "$build/bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "wait 60500" \
+    "status mp3 position" "status mp3 length" >/dev/null &
+  wait
+fi

@@ -1,0 +1,80 @@
+#include "platform/files/drive_map.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What /proc/self/mounts says on a desktop with a USB stick and a second disk.
+const char kMounts[] = "sysfs /sys sysfs rw,nosuid,nodev,noexec,relatime 0 0\n"
+                       "proc /proc proc rw,nosuid,nodev,noexec,relatime 0 0\n"
+                       "udev /dev devtmpfs rw,nosuid,relatime 0 0\n"
+                       "devpts /dev/pts devpts rw,nosuid,noexec,relatime 0 0\n"
+                       "tmpfs /run tmpfs rw,nosuid,nodev,noexec 0 0\n"
+                       "/dev/nvme0n1p2 / ext4 rw,relatime 0 0\n"
+                       "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+                       "/dev/sdb1 /media/ann/My\\040Stick vfat rw,nosuid 0 0\n"
+                       "/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n"
+                       "/dev/sda1 /data ext4 rw 0 0\n"
+                       "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
+                       "/dev/sda2 /data ext4 rw 0 0\n"
+                       "garbage line\n";
+
+TEST(DriveMapTest, GivesLettersLikeWineFromTheMountsText) {
+    const files::DriveMap map = files::DriveMap::fromMountsText(kMounts);
+    std::vector<std::string> got;
+    for (const files::Drive& d : map.drives())
+        got.push_back(std::string(1, d.letter) + ": " + d.mountPoint + " " + d.fsType + " " +
+                      d.device);
+    const std::vector<std::string> expected = {
+        "C: / ext4 /dev/nvme0n1p2",
+        "D: /boot/efi vfat /dev/nvme0n1p1",
+        "E: /data ext4 /dev/sda2", // the later mount hides the earlier one
+        "F: /media/ann/My Stick vfat /dev/sdb1",
+    };
+    EXPECT_EQ(expected, got);
+    // The order does not depend on the order of mounting.
+    const files::DriveMap reversed = files::DriveMap::fromMountsText(
+        "/dev/sda1 /data ext4 rw 0 0\n/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n");
+    ASSERT_EQ(3u, reversed.drives().size());
+    EXPECT_EQ("/boot/efi", reversed.drives()[1].mountPoint);
+}
+
+TEST(DriveMapTest, TurnsWindowsPathsIntoUnixPaths) {
+    const files::DriveMap map = files::DriveMap::fromMountsText(kMounts);
+    struct Case {
+        const char* path;
+        const char* unixPath; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"C:\\Music\\Rock\\a b.mp3", "/Music/Rock/a b.mp3"},
+        {"c:/Music/x.mp3", "/Music/x.mp3"},
+        {"C:\\", "/"},
+        {"C:", "/"},
+        {"E:\\Songs\\", "/data/Songs/"},
+        {"f:\\one.mp3", "/media/ann/My Stick/one.mp3"},
+        {"/already/unixPath path.mp3", "/already/unixPath path.mp3"},
+        {"Z:\\nothing", nullptr},
+        {"C:relative.mp3", nullptr},
+        {"relative\\a.mp3", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string unixPath;
+        EXPECT_EQ(c.unixPath != nullptr, map.toUnixPath(c.path, &unixPath));
+        if (c.unixPath) {
+            EXPECT_EQ(c.unixPath, unixPath);
+        }
+    }
+}
+
+TEST(DriveMapTest, SystemMapStartsWithTheRootAsC) {
+    const files::DriveMap map = files::DriveMap::fromSystem();
+    ASSERT_FALSE(map.drives().empty());
+    EXPECT_EQ('C', map.drives()[0].letter);
+    EXPECT_EQ("/", map.drives()[0].mountPoint);
+    for (const files::Drive& d : map.drives())
+        EXPECT_FALSE(files::isPseudoFileSystem(d.fsType)) << d.mountPoint;
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "platform/files/short_path.h"
+
+#include "platform/files/drive_map.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class ShortPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tunavo-short-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
+        file_ = dir_ + "/a b \xC3\xA4.mp3";
+        std::ofstream(file_) << "x";
+    }
+    void TearDown() override {
+        unlink(file_.c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string dir_;
+    std::string file_;
+};
+
+TEST_F(ShortPathTest, WindowsPathThroughADriveMapGivesTheFileUri) {
+    const files::DriveMap map =
+        files::DriveMap::fromMountsText("/dev/sdb1 " + dir_ + " ext4 rw 0 0\n");
+    EXPECT_EQ("file://" + dir_ + "/a%20b%20%C3%A4.mp3",
+              files::shortPathUri("D:\\a b \xC3\xA4.mp3", map));
+    EXPECT_EQ("", files::shortPathUri("D:\\missing.mp3", map));
+    EXPECT_EQ("", files::shortPathUri("Q:\\a b \xC3\xA4.mp3", map));
+}
+
+TEST_F(ShortPathTest, FillsTheBufferOrSaysHowMuchItNeeds) {
+    const std::string uri = "file://" + dir_ + "/a%20b%20%C3%A4.mp3";
+    const uint32_t n = static_cast<uint32_t>(uri.size());
+    char buffer[260];
+
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(n, files::GetShortPathNameA(file_.c_str(), buffer, sizeof buffer));
+    EXPECT_EQ(uri, buffer);
+
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(n + 1, files::GetShortPathNameA(file_.c_str(), buffer, n));
+    EXPECT_EQ('#', buffer[0]) << "nothing is written into a buffer that is too small";
+    EXPECT_EQ(n, files::GetShortPathNameA(file_.c_str(), buffer, n + 1));
+
+    const std::string missing = dir_ + "/gone.mp3";
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(0u, files::GetShortPathNameA(missing.c_str(), buffer, sizeof buffer));
+    EXPECT_EQ(0u, files::GetShortPathNameA("", buffer, sizeof buffer));
+    EXPECT_EQ(0u, files::GetShortPathNameA(nullptr, buffer, sizeof buffer));
+}
+
+TEST_F(ShortPathTest, RootDriveCMapsToTheUnixRoot) {
+    // C: is "/" on every machine, so the temporary file has a C: form.
+    std::string windows = "C:" + file_;
+    for (char& c : windows)
+        c = c == '/' ? '\\' : c;
+    char buffer[260];
+    ASSERT_GT(files::GetShortPathNameA(windows.c_str(), buffer, sizeof buffer), 0u);
+    EXPECT_EQ("file://" + dir_ + "/a%20b%20%C3%A4.mp3", std::string(buffer));
+}
+
+} // namespace
