@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace files {
 
@@ -12,5 +13,9 @@ namespace files {
 // length needed including the NUL and nothing is written; 0 when the file
 // does not exist.
 uint32_t GetShortPathNameA(const char* longPath, char* shortPath, uint32_t bufferLength);
+
+class DriveMap;
+// The short form through a given drive map; empty when the file does not exist.
+std::string shortPathUri(const char* longPath, const DriveMap& drives);
 
 } // namespace files

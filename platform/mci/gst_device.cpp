@@ -1,0 +1,302 @@
+#include "platform/mci/gst_device.h"
+
+#include "platform/files/file_uri.h"
+#include "platform/mci/audio_sinks.h"
+#include "platform/mci/mci_errors.h"
+#include "platform/mci/mp3_scan.h"
+#include "platform/trace.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <gst/audio/gstaudiodecoder.h>
+#include <gst/gst.h>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace mci {
+namespace {
+
+// How long open and seeks wait for the pipeline to settle.
+constexpr std::chrono::milliseconds kSettleBound{5000};
+// Decoded audio is handed on in pieces of at least this length: the sink
+// then wakes a few times a second instead of once per MP3 frame.
+constexpr gint64 kDecoderChunkNs = 200 * GST_MSECOND;
+
+constexpr guint kPlayFlagAudio = 1 << 1;
+constexpr guint kPlayFlagSoftVolume = 1 << 4;
+
+void startGstreamer() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+class GstDevice : public Device {
+public:
+    ~GstDevice() override { teardown(); }
+
+    uint32_t open(const std::string& path) override;
+    uint32_t play() override;
+    uint32_t playFrom(uint32_t positionMs) override;
+    uint32_t pause() override;
+    uint32_t stop() override;
+    uint32_t lengthMs() override { return lengthMs_; }
+    uint32_t positionMs() override;
+    Mode mode() override;
+    uint32_t setSpeed(uint32_t permille) override;
+    uint32_t setVolume(uint32_t level) override;
+    uint32_t setAudio(bool on) override;
+
+private:
+    // Runs on GStreamer's threads; keeps what the device needs and drops
+    // every message, so nothing piles up on the bus.
+    static GstBusSyncReply onMessage(GstBus* bus, GstMessage* message, gpointer self);
+    static void onElementSetup(GstElement* playbin, GstElement* element, gpointer self);
+
+    bool waitSettled();
+    uint32_t seekTo(gint64 positionNs);
+    bool ended();
+    void teardown();
+
+    GstElement* playbin_ = nullptr;
+    uint32_t lengthMs_ = 0;
+    Mode mode_ = Mode::Stopped;
+    double rate_ = 1.0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool settled_ = false; // guarded by mutex_
+    bool failed_ = false;  // guarded by mutex_
+    bool eos_ = false;     // guarded by mutex_
+    bool mpegAudio_ = false; // guarded by mutex_
+};
+
+GstBusSyncReply GstDevice::onMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* self = static_cast<GstDevice*>(data);
+    {
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ASYNC_DONE:
+            self->settled_ = true;
+            break;
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            TRACE("mci", "gstreamer error: %s", error ? error->message : "?");
+            g_clear_error(&error);
+            self->failed_ = true;
+            break;
+        }
+        case GST_MESSAGE_EOS:
+            self->eos_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    self->changed_.notify_all();
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+void GstDevice::onElementSetup(GstElement*, GstElement* element, gpointer data) {
+    auto* self = static_cast<GstDevice*>(data);
+    if (GST_IS_AUDIO_DECODER(element))
+        g_object_set(element, "min-latency", kDecoderChunkNs, nullptr);
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(gst_plugin_feature_get_name(factory), "mpegaudioparse") == 0) {
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        self->mpegAudio_ = true;
+    }
+}
+
+bool GstDevice::waitSettled() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, kSettleBound, [this] { return settled_ || failed_; });
+    return settled_ && !failed_;
+}
+
+uint32_t GstDevice::open(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return kErrFileNotFound;
+    startGstreamer();
+
+    playbin_ = gst_element_factory_make("playbin", nullptr);
+    if (!playbin_)
+        return kErrDriverInternal;
+    gst_object_ref_sink(playbin_);
+    GstElement* sink = makeAudioSink();
+    GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
+    std::string uri = files::fileUriFromPath(path);
+    g_object_set(playbin_, "uri", uri.c_str(), "flags", kPlayFlagAudio | kPlayFlagSoftVolume,
+                 "audio-sink", sink, nullptr);
+    // Keeps the pitch when the speed changes; without it, speed changes pitch too.
+    if (tempo)
+        g_object_set(playbin_, "audio-filter", tempo, nullptr);
+    gst_object_unref(sink);
+    g_signal_connect(playbin_, "element-setup", G_CALLBACK(onElementSetup), this);
+    GstBus* bus = gst_element_get_bus(playbin_);
+    gst_bus_set_sync_handler(bus, onMessage, this, nullptr);
+    gst_object_unref(bus);
+
+    if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        !waitSettled()) {
+        teardown();
+        return kErrInvalidFile;
+    }
+
+    gint64 durationNs = -1;
+    if (!gst_element_query_duration(playbin_, GST_FORMAT_TIME, &durationNs))
+        durationNs = -1;
+    bool mpegAudio;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        mpegAudio = mpegAudio_;
+    }
+    // GStreamer estimates MP3 lengths from the bitrate or a VBR header, which
+    // can be far off; the frames themselves say how long the file plays.
+    Mp3Scan scan = mpegAudio ? scanMp3File(path) : Mp3Scan();
+    if (scan.found)
+        lengthMs_ = scan.durationMs();
+    else if (durationNs > 0)
+        lengthMs_ = static_cast<uint32_t>(durationNs / GST_MSECOND);
+    // Nothing to play (or no length to play it by).
+    if (lengthMs_ == 0) {
+        teardown();
+        return kErrInvalidFile;
+    }
+    TRACE("mci", "opened %s: %u ms (gstreamer says %lld ms)", path.c_str(), lengthMs_,
+          static_cast<long long>(durationNs >= 0 ? durationNs / GST_MSECOND : -1));
+    return kOk;
+}
+
+bool GstDevice::ended() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return eos_;
+}
+
+uint32_t GstDevice::seekTo(gint64 positionNs) {
+    // Seek while paused and wait for the new preroll, so that a position
+    // query right after play answers from the new place.
+    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    gst_element_get_state(playbin_, nullptr, nullptr,
+                          std::chrono::nanoseconds(kSettleBound).count());
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        settled_ = false;
+        eos_ = false;
+    }
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek(playbin_, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, positionNs,
+                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+        return kErrDriverInternal;
+    if (!waitSettled())
+        return kErrDriverInternal;
+    return kOk;
+}
+
+uint32_t GstDevice::play() {
+    if (ended()) {
+        if (uint32_t err = seekTo(0))
+            return err;
+    }
+    if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return kErrDriverInternal;
+    mode_ = Mode::Playing;
+    return kOk;
+}
+
+uint32_t GstDevice::playFrom(uint32_t positionMs) {
+    if (positionMs > lengthMs_)
+        return kErrOutOfRange;
+    if (uint32_t err = seekTo(static_cast<gint64>(positionMs) * GST_MSECOND))
+        return err;
+    if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return kErrDriverInternal;
+    mode_ = Mode::Playing;
+    return kOk;
+}
+
+uint32_t GstDevice::pause() {
+    if (mode_ == Mode::Playing) {
+        gst_element_set_state(playbin_, GST_STATE_PAUSED);
+        mode_ = Mode::Paused;
+    }
+    return kOk;
+}
+
+uint32_t GstDevice::stop() {
+    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    mode_ = Mode::Stopped;
+    return kOk;
+}
+
+Mode GstDevice::mode() {
+    if (mode_ == Mode::Playing && ended())
+        mode_ = Mode::Stopped;
+    return mode_;
+}
+
+uint32_t GstDevice::positionMs() {
+    // At the end the position is the length, whatever the decoder counted, so
+    // that callers comparing the two see the end.
+    if (ended())
+        return lengthMs_;
+    gint64 positionNs = 0;
+    if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &positionNs) || positionNs < 0)
+        return 0;
+    uint64_t ms = static_cast<uint64_t>(positionNs / GST_MSECOND);
+    return ms > lengthMs_ ? lengthMs_ : static_cast<uint32_t>(ms);
+}
+
+uint32_t GstDevice::setSpeed(uint32_t permille) {
+    if (permille == 0 || permille > 4000)
+        return kErrOutOfRange;
+    const double rate = permille / 1000.0;
+    if (rate == rate_)
+        return kOk;
+    gint64 positionNs = 0;
+    if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &positionNs) || positionNs < 0)
+        positionNs = 0;
+    rate_ = rate;
+    if (ended())
+        return kOk; // applies at the next play
+    const Mode before = mode_;
+    if (uint32_t err = seekTo(positionNs))
+        return err;
+    if (before == Mode::Playing)
+        gst_element_set_state(playbin_, GST_STATE_PLAYING);
+    return kOk;
+}
+
+uint32_t GstDevice::setVolume(uint32_t level) {
+    if (level > 1000)
+        return kErrOutOfRange;
+    g_object_set(playbin_, "volume", level / 1000.0, nullptr);
+    return kOk;
+}
+
+uint32_t GstDevice::setAudio(bool on) {
+    g_object_set(playbin_, "mute", on ? FALSE : TRUE, nullptr);
+    return kOk;
+}
+
+void GstDevice::teardown() {
+    if (!playbin_)
+        return;
+    gst_element_set_state(playbin_, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(playbin_);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(playbin_);
+    playbin_ = nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<Device> makeGstDevice() {
+    return std::make_unique<GstDevice>();
+}
+
+} // namespace mci

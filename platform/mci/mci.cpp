@@ -1,0 +1,26 @@
+#include "platform/mci/mci.h"
+
+#include "platform/mci/gst_device.h"
+#include "platform/mci/reply.h"
+#include "platform/mci/session.h"
+#include "platform/trace.h"
+
+#include <mutex>
+
+namespace mci {
+
+uint32_t mciSendStringA(const char* command, char* returnString, uint32_t returnLength,
+                        void* /*hwndCallback*/) {
+    static std::mutex mutex;
+    static Session session(makeGstDevice, resolveElementPath);
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string reply;
+    uint32_t err = session.execute(command ? command : "", &reply);
+    uint32_t replyErr = writeReply(reply, returnString, returnLength);
+    if (!err)
+        err = replyErr;
+    TRACE("mci", "\"%s\" -> %u \"%s\"", command ? command : "", err, reply.c_str());
+    return err;
+}
+
+} // namespace mci

@@ -1,0 +1,200 @@
+#include "platform/mci/session.h"
+
+#include "platform/files/drive_map.h"
+#include "platform/files/file_uri.h"
+#include "platform/mci/command_parser.h"
+#include "platform/mci/device.h"
+#include "platform/mci/mci_errors.h"
+#include "platform/trace.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+namespace mci {
+namespace {
+
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool hasAudioExtension(const std::string& path) {
+    static const char* const kExtensions[] = {".mp3", ".mp2", ".mpa"};
+    for (const char* ext : kExtensions) {
+        size_t n = std::strlen(ext);
+        if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0)
+            return true;
+    }
+    return false;
+}
+
+const char* modeText(Mode mode) {
+    switch (mode) {
+    case Mode::Playing:
+        return "playing";
+    case Mode::Paused:
+        return "paused";
+    case Mode::Stopped:
+        break;
+    }
+    return "stopped";
+}
+
+} // namespace
+
+struct Session::Open {
+    std::unique_ptr<Device> device;
+    uint32_t speed = 1000;
+    uint32_t volume = 1000;
+};
+
+Session::Session(DeviceFactory factory, PathResolver resolver)
+    : factory_(std::move(factory)), resolver_(std::move(resolver)) {}
+
+Session::~Session() = default;
+
+bool resolveElementPath(const std::string& element, std::string* path) {
+    if (files::pathFromFileUri(element, path))
+        return true;
+    return files::DriveMap::fromSystem().toUnixPath(element, path);
+}
+
+uint32_t Session::execute(const std::string& text, std::string* reply) {
+    reply->clear();
+    Command command;
+    if (uint32_t err = parseCommand(text, &command))
+        return err;
+    if (command.verb == Verb::Open)
+        return open(command);
+
+    if (command.device == "all") {
+        // Close, stop and pause: every device, the last error wins.
+        uint32_t result = kOk;
+        for (auto& entry : devices_) {
+            if (uint32_t err = run(command, *entry.second, reply))
+                result = err;
+        }
+        if (command.verb == Verb::Close)
+            devices_.clear();
+        return result;
+    }
+
+    auto it = devices_.find(lowered(command.device));
+    if (it == devices_.end())
+        return kErrInvalidDeviceName;
+    uint32_t err = run(command, *it->second, reply);
+    if (command.verb == Verb::Close)
+        devices_.erase(it);
+    return err;
+}
+
+uint32_t Session::open(const Command& command) {
+    const std::string& element = command.device;
+    if (element.empty())
+        return kErrFilenameRequired;
+    const Param* alias = command.find("alias");
+    const std::string key = lowered(alias ? alias->word : element);
+    if (devices_.count(key))
+        return kErrDuplicateAlias;
+
+    const Param* type = command.find("type");
+    if (type && strcasecmp(type->word.c_str(), "MPEGVideo") != 0)
+        return kErrInvalidDeviceName;
+    if (!type && !hasAudioExtension(element))
+        return kErrExtensionNotFound;
+
+    std::string path;
+    if (!resolver_(element, &path))
+        return kErrFileNotFound;
+    auto opened = std::make_unique<Open>();
+    opened->device = factory_();
+    if (!opened->device)
+        return kErrDriverInternal;
+    if (uint32_t err = opened->device->open(path)) {
+        TRACE("mci", "open %s failed: %u", path.c_str(), err);
+        return err;
+    }
+    devices_[key] = std::move(opened);
+    return kOk;
+}
+
+uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
+    Device& device = *open.device;
+    switch (command.verb) {
+    case Verb::Open:
+        break;
+    case Verb::Close:
+        return device.stop();
+    case Verb::Play:
+        if (const Param* from = command.find("from"))
+            return device.playFrom(from->number);
+        return device.play();
+    case Verb::Resume:
+        return device.mode() == Mode::Paused ? device.play() : kOk;
+    case Verb::Pause:
+        return device.pause();
+    case Verb::Stop:
+        return device.stop();
+    case Verb::Status: {
+        if (command.params.size() != 1)
+            return kErrMissingParameter;
+        const std::string& item = command.params[0].keyword;
+        if (item == "length")
+            *reply = std::to_string(device.lengthMs());
+        else if (item == "position")
+            *reply = std::to_string(device.positionMs());
+        else if (item == "mode")
+            *reply = modeText(device.mode());
+        else if (item == "volume")
+            *reply = std::to_string(open.volume);
+        else if (item == "speed")
+            *reply = std::to_string(open.speed);
+        else if (item == "time format")
+            *reply = "milliseconds";
+        else if (item == "ready")
+            *reply = "true";
+        return kOk;
+    }
+    case Verb::Set: {
+        if (command.params.empty())
+            return kErrMissingParameter;
+        uint32_t result = kOk;
+        for (const Param& p : command.params) {
+            uint32_t err = kOk;
+            if (p.keyword == "time format") {
+                // This device type keeps milliseconds; callers that ask for
+                // another format go on reading milliseconds.
+                const std::string f = lowered(p.word);
+                if (f != "milliseconds" && f != "ms")
+                    err = kErrBadTimeFormat;
+            } else if (p.keyword == "speed") {
+                err = device.setSpeed(p.number);
+                if (!err)
+                    open.speed = p.number;
+            } else if (p.keyword == "audio all off") {
+                err = device.setAudio(false);
+            } else if (p.keyword == "audio all on") {
+                err = device.setAudio(true);
+            }
+            if (err)
+                result = err;
+        }
+        return result;
+    }
+    case Verb::SetAudio: {
+        const Param* volume = command.find("volume to");
+        if (!volume)
+            return kErrMissingParameter;
+        uint32_t err = device.setVolume(volume->number);
+        if (!err)
+            open.volume = volume->number;
+        return err;
+    }
+    }
+    return kErrUnsupportedFunction;
+}
+
+} // namespace mci

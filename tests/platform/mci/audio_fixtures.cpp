@@ -1,0 +1,149 @@
+#include "tests/platform/mci/audio_fixtures.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <gst/gst.h>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace mcitest {
+namespace {
+
+void put16(std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+void put32(std::string& s, uint32_t v) {
+    put16(s, static_cast<uint16_t>(v & 0xFFFF));
+    put16(s, static_cast<uint16_t>(v >> 16));
+}
+
+std::string sineWav(double seconds) {
+    const uint32_t rate = 44100;
+    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+    std::string data;
+    data.reserve(frames * 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        put16(data, static_cast<uint16_t>(v));
+        put16(data, static_cast<uint16_t>(v));
+    }
+    std::string wav = "RIFF";
+    put32(wav, 36 + static_cast<uint32_t>(data.size()));
+    wav += "WAVEfmt ";
+    put32(wav, 16);
+    put16(wav, 1);
+    put16(wav, 2);
+    put32(wav, rate);
+    put32(wav, rate * 4);
+    put16(wav, 4);
+    put16(wav, 16);
+    wav += "data";
+    put32(wav, static_cast<uint32_t>(data.size()));
+    return wav + data;
+}
+
+std::string shellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct Count {
+    uint64_t bytes = 0;
+    int rate = 0;
+};
+
+void onHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
+    auto* count = static_cast<Count*>(data);
+    count->bytes += gst_buffer_get_size(buffer);
+    if (count->rate == 0) {
+        if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+            gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &count->rate);
+            gst_caps_unref(caps);
+        }
+    }
+}
+
+} // namespace
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/tunavo-mci-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path_ = made ? made : "/tmp";
+}
+
+TempDir::~TempDir() {
+    if (path_ != "/tmp")
+        std::system(("rm -rf " + shellQuote(path_)).c_str());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool makeMp3(const std::string& path, double seconds, const std::string& lameOptions) {
+    const std::string wav = path + ".wav";
+    writeFile(wav, sineWav(seconds));
+    const std::string command = "lame --quiet " + lameOptions + " " + shellQuote(wav) + " " +
+                                shellQuote(path) + " 2>/dev/null";
+    const int rc = std::system(command.c_str());
+    std::remove(wav.c_str());
+    return rc == 0;
+}
+
+double decodedSeconds(const std::string& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* src = gst_element_factory_make("filesrc", nullptr);
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,channels=1");
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(src, "location", path.c_str(), nullptr);
+    g_object_set(sink, "sync", FALSE, "signal-handoffs", TRUE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, filter, sink, nullptr);
+    gst_element_link(src, decode);
+    gst_element_link_many(convert, filter, sink, nullptr);
+    g_signal_connect(decode, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer c) {
+                         GstPad* sinkPad = gst_element_get_static_pad(GST_ELEMENT(c), "sink");
+                         if (!gst_pad_is_linked(sinkPad))
+                             gst_pad_link(pad, sinkPad);
+                         gst_object_unref(sinkPad);
+                     }),
+                     convert);
+    Count count;
+    g_signal_connect(sink, "handoff", G_CALLBACK(onHandoff), &count);
+
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* msg = gst_bus_timed_pop_filtered(
+        bus, 30 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+    if (msg)
+        gst_message_unref(msg);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    if (!ok || count.rate == 0)
+        return -1;
+    return static_cast<double>(count.bytes / 2) / count.rate;
+}
+
+} // namespace mcitest
