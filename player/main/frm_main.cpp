@@ -7,6 +7,7 @@
 #include "player/main/image_button.h"
 #include "player/main/playlist_view.h"
 #include "player/main/progress_bar.h"
+#include "player/main/small_font.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -54,14 +55,8 @@ QRect PixelRect(const layout::TwipRect& r) {
     return QRect(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
 }
 
-QFont SmallFont() {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    return f;
-}
-
 void FitToText(QLabel* label) {
-    label->resize(label->sizeHint().width(), label->height());
+    label->adjustSize();
 }
 
 } // namespace

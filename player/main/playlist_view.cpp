@@ -1,6 +1,7 @@
 #include "player/main/playlist_view.h"
 
 #include "player/main/frm_main_layout.h"
+#include "player/main/small_font.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -25,9 +26,7 @@ PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
     for (int hidden : {0, 3, 4})
         setColumnHidden(hidden, true);
 
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(SmallFont());
     QPalette pal = palette();
     const QColor text(layout::kListText.r, layout::kListText.g, layout::kListText.b);
     for (auto role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window})
