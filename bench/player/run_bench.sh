@@ -82,6 +82,13 @@ steady_cpu_s() { # command... -> CPU seconds spent from 5 s to 55 s after start
   awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b - a) / hz}'
 }
 layer=$(steady_cpu_s "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "wait 60000")
+# The layer answering the position query once a second, as the player's timer asks it.
+queries=()
+for ((i = 0; i < 60; i++)); do queries+=("status mp3 position" "wait 1000"); done
+polled=$(steady_cpu_s "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "${queries[@]}")
 player=$(steady_cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60)
-echo "CPU while playing (50 s of a 60 s track, start-up left out): playback layer alone ${layer} s," \
-  "player window ${player} s, ratio $(awk -v a="$player" -v b="$layer" 'BEGIN {printf "%.2f", a/b}') (goal <= 1.1)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+echo "CPU while playing (50 s of a 60 s track, start-up left out):"
+echo "  playback layer alone ${layer} s; with a position query each second ${polled} s"
+echo "  player window ${player} s: ratio $(ratio "$player" "$layer") to the layer alone (goal <= 1.1)," \
+  "$(ratio "$player" "$polled") to the polled layer"

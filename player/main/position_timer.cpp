@@ -1,5 +1,6 @@
 #include "player/main/position_timer.h"
 
+#include "platform/trace.h"
 #include "player/main/main_view.h"
 #include "player/main/playlist.h"
 #include "player/main/text.h"
@@ -72,6 +73,7 @@ void PositionTimer::Advance() {
 
     const int n = rows_.RowCount();
     const int i = rows_.CurrentIndex();
+    TRACE("player", "end of track: row %d of %d, random %d", i, n, int(state_.Vars.IsRandom()));
     if (!state_.Vars.IsRandom() && i < n && n > 1) {
         rows_.SelectRow(i + 1);
         transport_.imgControl_Click(kStop);

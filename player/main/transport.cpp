@@ -100,6 +100,8 @@ void Transport::Play() {
     if (shortPath_)
         shortPath_(fullPath.c_str(), buffer.data(), kShortPathLength);
     const std::string shortPath = TrimAtNull(std::string(buffer.data(), buffer.size()));
+    TRACE("player", "play row %d of %d%s: %s", i, rows_.RowCount(), resuming ? " (resume)" : "",
+          shortPath.c_str());
 
     SendCommand(send_, "open " + shortPath + " type MPEGVideo alias mp3");
     SendCommand(send_, "set mp3 time format tmsf");

@@ -4,6 +4,7 @@
 #include "tests/player/main/window_fixture.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QScreen>
 
 namespace tunavo::testing {
@@ -49,11 +50,23 @@ TEST_F(Window, KeepsItsFixedSizeAndRoundedRegion) {
          {QPoint(189, 0), QPoint(0, 230), QPoint(377, 230), QPoint(189, 459), QPoint(15, 15)})
         EXPECT_TRUE(region.contains(inside)) << inside.x() << "," << inside.y();
 
+    // A wrong size is put right width first; the resize that raises fixes the height.
+    struct Sizes : QObject {
+        std::vector<QSize> seen;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Resize)
+                seen.push_back(static_cast<QResizeEvent*>(e)->size());
+            return false;
+        }
+    } sizes;
+    window.installEventFilter(&sizes);
     window.resize(500, 300);
     QApplication::processEvents();
-    EXPECT_EQ(window.size(), QSize(378, 460));
+    EXPECT_EQ(sizes.seen, (std::vector<QSize>{QSize(500, 300), QSize(378, 300), QSize(378, 460)}));
+    sizes.seen.clear();
     window.resize(378, 900);
     QApplication::processEvents();
+    EXPECT_EQ(sizes.seen, (std::vector<QSize>{QSize(378, 900), QSize(378, 460)}));
     EXPECT_EQ(window.size(), QSize(378, 460));
 }
 
