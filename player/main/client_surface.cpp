@@ -2,6 +2,7 @@
 
 #include "player/main/frm_main_layout.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace tunavo {
@@ -58,22 +59,41 @@ void ClientSurface::SetVolumeInd(int index, Rgb colour) {
     update(PixelRect(layout::kVolumeInd[index]));
 }
 
-void ClientSurface::paintEvent(QPaintEvent*) {
+void ClientSurface::paintEvent(QPaintEvent* event) {
+    // Most repaints are the small strips a caption leaves when it changes
+    // width; draw only what reaches into them.
+    const QRect dirty = event->rect();
+    auto touches = [&dirty](const layout::TwipRect& r) {
+        return PixelRect(r).adjusted(-1, -1, 1, 1).intersects(dirty);
+    };
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(dirty, Qt::black);
     p.setRenderHint(QPainter::Antialiasing);
-    RoundedShape(p, layout::kInfoWindow, layout::kInfoWindowOutline, ToQColor(layout::kLabelBack));
-    RoundedShape(p, layout::kBorder0, layout::kBorder0Outline, Qt::NoBrush);
-    RoundedShape(p, layout::kBorder1, layout::kBorder1Outline, Qt::black);
+    if (touches(layout::kInfoWindow))
+        RoundedShape(p, layout::kInfoWindow, layout::kInfoWindowOutline,
+                     ToQColor(layout::kLabelBack));
+    if (touches(layout::kBorder0) || touches(layout::kBorder1)) {
+        RoundedShape(p, layout::kBorder0, layout::kBorder0Outline, Qt::NoBrush);
+        RoundedShape(p, layout::kBorder1, layout::kBorder1Outline, Qt::black);
+    }
     p.setRenderHint(QPainter::Antialiasing, false);
     for (const auto& line : layout::kLines) {
+        const QRect box = QRect(QPoint(Px(line.x1), Px(line.y1)), QPoint(Px(line.x2), Px(line.y2)))
+                              .normalized()
+                              .adjusted(-1, -1, 1, 1);
+        if (!box.intersects(dirty))
+            continue;
         p.setPen(QPen(ToQColor(line.colour), 1));
         p.drawLine(Px(line.x1), Px(line.y1), Px(line.x2), Px(line.y2));
     }
-    for (std::size_t i = 0; i < lights_.size(); ++i)
-        SolidRect(p, layout::kLights[i], lights_[i]);
-    for (std::size_t i = 0; i < volume_.size(); ++i)
-        SolidRect(p, layout::kVolumeInd[i], volume_[i]);
+    for (std::size_t i = 0; i < lights_.size(); ++i) {
+        if (touches(layout::kLights[i]))
+            SolidRect(p, layout::kLights[i], lights_[i]);
+    }
+    for (std::size_t i = 0; i < volume_.size(); ++i) {
+        if (touches(layout::kVolumeInd[i]))
+            SolidRect(p, layout::kVolumeInd[i], volume_[i]);
+    }
 }
 
 void ClientSurface::mouseMoveEvent(QMouseEvent*) {

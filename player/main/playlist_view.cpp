@@ -35,6 +35,8 @@ PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
     pal.setColor(QPalette::WindowText, text);
     pal.setColor(QPalette::Button, QColor(24, 26, 30));
     pal.setColor(QPalette::ButtonText, text);
+    pal.setColor(QPalette::Highlight, QColor(0, 64, 128));
+    pal.setColor(QPalette::HighlightedText, text);
     setPalette(pal);
 
     // The logic needs a current row whenever rows remain; a Ctrl+click that
