@@ -2,6 +2,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/files/short_path.h"
 #include "platform/mci/mci.h"
+#include "player/main/text.h"
 #include "tests/player/main/window_fixture.h"
 
 #include <QProcess>
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 namespace tunavo::testing {
@@ -104,6 +106,40 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
     // Nothing stays open: a status query has no device to answer.
     char reply[30] = "untouched";
     EXPECT_NE(mci::mciSendStringA("status mp3 position", reply, sizeof reply, nullptr), 0u);
+}
+
+// Real-world files nobody here made: a missing file and an empty one are
+// passed over at the first tick, the real one plays to its end.
+TEST(EndToEnd, PassesOverUnplayableRowsAndPlaysARealWorldFile) {
+    const std::string corpus =
+        std::filesystem::canonical(std::string(TUNAVO_CORPUS) + "/mp3").string();
+    const std::string folder = WindowsFolder(corpus);
+    ASSERT_FALSE(folder.empty());
+
+    PlayerSeams seams;
+    seams.Send = [](const char* command, char* reply, uint32_t length) {
+        return mci::mciSendStringA(command, reply, length, nullptr);
+    };
+    seams.ShortPath = files::GetShortPathNameA;
+    frmMain window(std::move(seams));
+    window.show();
+    for (const char* name : {"no such file.mp3", "mutagen_emptyfile.mp3",
+                             "tinytag_non_ascii_filename_\xc3\xa4\xc3\xa4\xc3\xa4.mp3"})
+        window.lstFiles().Append(folder, name);
+
+    QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
+    EXPECT_EQ(window.Caption(Label::ArtistA), "(01) no such file.mp3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lstFiles().CurrentIndex() == 3; }, 10000));
+    EXPECT_EQ(window.Caption(Label::ArtistA).substr(0, 5), "(03) ");
+    // 5.07 s of audio, in milliseconds.
+    EXPECT_NEAR(window.Logic().State().Vars.TrackLength(), 5070, 60);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ReadNumber(window.Caption(Label::PositionA)) > 0; }, 3000));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Timer1().isActive(); }, 15000));
+    EXPECT_EQ(window.Caption(Label::ArtistA), "No Track loaded.");
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(window.lstFiles().SubItemText(row, kPlayedMark), "P") << row;
 }
 
 } // namespace
