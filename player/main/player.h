@@ -21,6 +21,8 @@ struct PlayerSeams {
 class Player {
   public:
     Player(MainView& view, PlaylistRows& rows, PlayerSeams seams);
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
 
     // Start-up: the start volume with its three lit shapes; nothing is sent.
     void Load();

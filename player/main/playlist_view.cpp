@@ -44,6 +44,9 @@ PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { KeepCurrentRow(); });
 }
 
+// The base class tears its rows down after this part is gone; nothing may call back then.
+PlaylistView::~PlaylistView() { blockSignals(true); }
+
 void PlaylistView::KeepCurrentRow() {
     if (topLevelItemCount() == 0 || !selectedItems().isEmpty())
         return;

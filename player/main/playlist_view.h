@@ -13,6 +13,7 @@ namespace tunavo {
 class PlaylistView final : public QTreeWidget, public PlaylistRows {
   public:
     explicit PlaylistView(QWidget* parent);
+    ~PlaylistView() override;
 
     // How the file browser adds a file: the folder path ends in "\".
     void Append(const std::string& folderPath, const std::string& fileName);
