@@ -25,7 +25,7 @@ namespace {
 
 using layout::Px;
 
-struct LabelSpec {
+struct LabelDesign {
     const char* name;
     layout::TwipRect rect;
     const char* caption;
@@ -34,7 +34,7 @@ struct LabelSpec {
 };
 
 // In creation order: later labels lie on top of earlier ones.
-constexpr LabelSpec kLabels[] = {
+constexpr LabelDesign kLabels[] = {
     {"lblArtist", {360, 360, 4815, 255}, "Artist.", false, -1},
     {"lblArtistA", {1800, 360, 3360, 195}, "No Track loaded.", false, int(Label::ArtistA)},
     {"lblLength", {360, 600, 555, 195}, "Length.", false, -1},
@@ -101,20 +101,20 @@ void frmMain::BuildControls() {
                  QColor(layout::kLabelBack.r, layout::kLabelBack.g, layout::kLabelBack.b));
     pal.setColor(QPalette::WindowText,
                  QColor(layout::kLabelText.r, layout::kLabelText.g, layout::kLabelText.b));
-    for (const LabelSpec& spec : kLabels) {
-        auto* label = new QLabel(QString::fromLatin1(spec.caption), client_);
-        label->setObjectName(QString::fromLatin1(spec.name));
+    for (const LabelDesign& design : kLabels) {
+        auto* label = new QLabel(QString::fromLatin1(design.caption), client_);
+        label->setObjectName(QString::fromLatin1(design.name));
         label->setFont(font);
         label->setPalette(pal);
         label->setAutoFillBackground(true);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setAttribute(Qt::WA_NoMousePropagation);
-        label->setGeometry(PixelRect(spec.rect));
-        if (spec.autoSize)
+        label->setGeometry(PixelRect(design.rect));
+        if (design.autoSize)
             FitToText(label);
-        if (spec.storage >= 0)
-            labels_[spec.storage] = label;
+        if (design.storage >= 0)
+            labels_[design.storage] = label;
     }
 
     for (int i = 0; i < 16; ++i) {
