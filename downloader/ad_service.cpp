@@ -59,9 +59,7 @@ unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
     return kRanToEnd;
 }
 
-} // namespace
-
-unsigned queryAdService(const ServiceQuery& query) {
+unsigned exchange(const ServiceQuery& query) {
     std::unique_ptr<net::HttpRequest> request = net::createHttpRequest();
     if (!request)
         return kGaveUp;
@@ -76,6 +74,16 @@ unsigned queryAdService(const ServiceQuery& query) {
     TRACE("brelix", "service query for %s ended with %u", query.ProgramID.c_str(), exitCode);
     request->abort();
     return exitCode;
+}
+
+} // namespace
+
+unsigned queryAdService(const ServiceQuery& query) {
+    try {
+        return exchange(query);
+    } catch (const std::bad_alloc&) {
+        return kGaveUp; // what the query held is released on the way out
+    }
 }
 
 } // namespace brelix

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 
 namespace brelix {
 namespace {
@@ -39,7 +40,11 @@ unsigned FetchFileThread(void* params) {
     fetch.FailIfExists = block->FailIfExists;
     fetch.TransferType = block->TransferType;
     block.reset(); // the block is not read after the copy
-    fetchFile(fetch);
+    try {
+        fetchFile(fetch);
+    } catch (const std::bad_alloc&) {
+        // nothing to report; what the fetch held is released on the way out
+    }
     return 0;
 }
 

@@ -19,7 +19,11 @@ bool isRefused(NetObject which) {
 template <class T> std::unique_ptr<T> make(NetObject which) {
     if (isRefused(which))
         return nullptr;
-    return std::unique_ptr<T>(new (std::nothrow) T);
+    try {
+        return std::make_unique<T>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 } // namespace

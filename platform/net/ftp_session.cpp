@@ -149,7 +149,7 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
     if (state_->authority.empty())
         return false;
     const std::string path = encodePath(remoteFile);
-    if (path.empty() || path.back() == '/' || localFile.empty())
+    if (path.empty() || path.back() == '/' || localFile.empty() || localFile[0] != '/')
         return false;
     if (failIfExists && pathExists(localFile))
         return false;

@@ -21,8 +21,8 @@ class FtpSession {
     // once the server has accepted the login.
     bool connect(const std::string& server, const std::string& user, const std::string& password,
                  bool passive);
-    // Downloads remoteFile to localFile: binary or ASCII (line ends to the
-    // local form). localFile changes only when the whole file has come; with
+    // Downloads remoteFile to localFile (a full path): binary or ASCII (line
+    // ends to the local form). localFile changes only when the whole file has come; with
     // failIfExists an existing localFile is never replaced.
     bool getFile(const std::string& remoteFile, const std::string& localFile, bool failIfExists,
                  bool binary);

@@ -5,6 +5,7 @@
 #include "platform/trace.h"
 
 #include <curl/curl.h>
+#include <new>
 
 namespace net {
 namespace {
@@ -19,7 +20,11 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     const std::size_t n = size * count;
     if (answer->body.size() + n > answer->limit)
         return 0; // too large: the exchange fails and the answer is dropped
-    answer->body.append(data, n);
+    try {
+        answer->body.append(data, n);
+    } catch (const std::bad_alloc&) {
+        return 0; // no exception may cross libcurl
+    }
     return n;
 }
 
