@@ -2,9 +2,13 @@
 #include "platform/net/http_request.h"
 
 #include "platform/net/limits.h"
+#include "tests/platform/com/test_env.h"
+#include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -80,6 +84,32 @@ TEST_F(Http, RefusesWhatIsNotASynchronousHttpRequest) {
     EXPECT_TRUE(request.open("POST", server.url(), false, "", ""));
     EXPECT_FALSE(request.setRequestHeader("X-Split", "a\r\nInjected: yes"));
     EXPECT_FALSE(request.setRequestHeader("Bad Name", "v"));
+}
+
+TEST_F(Http, FollowsRedirectsOnlyToHttp) {
+    HttpTestServer target;
+    target.answer(200, "<moved/>");
+    server.answer(302, "", "Location: " + target.url("/there") + "\r\n");
+    ASSERT_TRUE(exchange("x", "user", "pw"));
+    std::string text;
+    ASSERT_TRUE(request.responseText(&text));
+    EXPECT_EQ(text, "<moved/>");
+    ASSERT_EQ(target.requests().size(), 1u);
+    EXPECT_EQ(target.requests()[0].target, "/there");
+    // another host (a port counts): the credentials stay behind
+    EXPECT_EQ(target.requests()[0].headers.count("authorization"), 0u);
+
+    // A real FTP server that would give the file if the redirect were taken.
+    TempDir dir;
+    std::ofstream(dir.path() + "/x.txt") << "<from-ftp/>";
+    FtpTestServer ftp(dir.path(), "ads", "pw");
+    ASSERT_TRUE(ftp.running());
+    const std::string ftpUrl = "ftp://ads:pw@" + ftp.host() + "/x.txt";
+    for (const std::string& elsewhere : {ftpUrl, std::string("file:///etc/hostname")}) {
+        server.answer(302, "", "Location: " + elsewhere + "\r\n");
+        EXPECT_FALSE(exchange("x")) << elsewhere;
+        EXPECT_FALSE(request.responseText(&text));
+    }
 }
 
 TEST_F(Http, AnswerOverTheLimitIsDropped) {

@@ -98,10 +98,11 @@ std::string HttpTestServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-void HttpTestServer::answer(int status, std::string body) {
+void HttpTestServer::answer(int status, std::string body, std::string extraHeaders) {
     std::lock_guard<std::mutex> guard(lock_);
     status_ = status;
     body_ = std::move(body);
+    extraHeaders_ = std::move(extraHeaders);
     silent_ = false;
 }
 
@@ -148,7 +149,8 @@ void HttpTestServer::handle(int fd) {
         std::lock_guard<std::mutex> guard(lock_);
         requests_.push_back(r);
         reply = "HTTP/1.1 " + std::to_string(status_) + " Test\r\nContent-Type: text/xml\r\n" +
-                "Content-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
+                "Content-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n" +
+                extraHeaders_ + "\r\n";
         if (r.method != "HEAD")
             reply += body_;
     }

@@ -25,7 +25,8 @@ class HttpTestServer {
     int port() const { return port_; }
     std::string url(const std::string& path = "/ads") const;
 
-    void answer(int status, std::string body);
+    // extraHeaders: whole lines, each ending in \r\n (a Location, say).
+    void answer(int status, std::string body, std::string extraHeaders = std::string());
     // Accepts and reads, but never answers, until the server ends.
     void keepSilent();
 
@@ -41,6 +42,7 @@ class HttpTestServer {
     mutable std::mutex lock_;
     int status_ = 200;
     std::string body_;
+    std::string extraHeaders_;
     bool silent_ = false;
     std::vector<RecordedRequest> requests_;
     std::vector<int> held_;
