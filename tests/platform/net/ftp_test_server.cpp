@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ FtpTestServer::FtpTestServer(std::string root, std::string user, const std::stri
     }
     pid_ = ::fork();
     if (pid_ == 0) {
+        // Ends with the thread that started it, also when the test is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::dup2(toServer[0], 0);
         ::dup2(fromServer[1], 1);
         for (int fd : {toServer[0], toServer[1], fromServer[0], fromServer[1]})

@@ -1,5 +1,6 @@
 // A real FTP server (pyftpdlib) on 127.0.0.1 on a free port, serving a folder
-// to one user, and recording the commands it receives.
+// to one user, and recording the commands it receives. Make it on a thread
+// that outlives it: the server ends with the thread that started it.
 #pragma once
 
 #include <string>
