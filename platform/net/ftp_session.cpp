@@ -50,6 +50,11 @@ std::string encodePath(const std::string& path) {
     return out;
 }
 
+// A login value goes into a command line of its own: no line break may end it early.
+bool oneLine(const std::string& s) {
+    return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
 struct Sink {
     ReplacingFile* file;
     std::size_t written;
@@ -124,6 +129,8 @@ bool FtpSession::connect(const std::string& server, const std::string& user,
         TRACE("net", "not an FTP host: \"%s\"", server.c_str());
         return false;
     }
+    if (!oneLine(user) || !oneLine(password))
+        return false;
     CURL* c = state_->curl->get();
     const std::string url = "ftp://" + authority + "/";
     bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&

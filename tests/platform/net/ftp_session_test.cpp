@@ -131,6 +131,8 @@ TEST_F(Ftp, AFileOverTheLimitIsDropped) {
 
 TEST_F(Ftp, ConnectFailsOnARefusedLoginOrABadHost) {
     EXPECT_FALSE(fetch("banner.swf", false, true, true, "wrong"));
+    EXPECT_FALSE(fetch("banner.swf", false, true, true, "ftp-pw\r\nDELE banner.swf"));
+    EXPECT_FALSE(contains(server->commands(), "DELE"));
     net::FtpSession ftp;
     ASSERT_TRUE(ftp.open(""));
     EXPECT_FALSE(ftp.getFile("banner.swf", target, false, true)); // not connected
