@@ -1,14 +1,89 @@
 #include "downloader/service_query.h"
 
+#include "downloader/fetch_file.h"
+#include "downloader/fetch_params.h"
+#include "downloader/fixed_field.h"
+#include "downloader/service_answer.h"
+#include "downloader/worker_thread.h"
+#include "platform/net/factory.h"
+#include "platform/net/http_request.h"
+#include "platform/net/xml_document.h"
 #include "platform/trace.h"
 
+#include <memory>
+#include <new>
+
 namespace brelix {
+namespace {
+
+constexpr unsigned kRanToEnd = 0;
+constexpr unsigned kGaveUp = 1;
+
+// The fetch's block from the answer and the caller's settings; none when a
+// value does not fit its field (it is never cut).
+std::unique_ptr<FetchParams> fetchBlock(const ServiceQuery& query, const AnswerValues& answer) {
+    std::unique_ptr<FetchParams> block(new (std::nothrow) FetchParams);
+    if (!block || !copyToField(block->Proxy, query.Proxy) ||
+        !copyToField(block->FtpServer, answer.FtpServer) ||
+        !copyToField(block->FtpUserName, answer.FtpUserName) ||
+        !copyToField(block->FtpPassword, answer.FtpPassword) ||
+        !copyToField(block->LocalFile, query.LocalFile) ||
+        !copyToField(block->RemoteFile, answer.RemoteFile))
+        return nullptr;
+    block->Passive = query.Passive;
+    block->FailIfExists = query.FailIfExists;
+    block->TransferType = query.TransferType;
+    return block;
+}
+
+// Steps after the answer is in: the XML, the answer text and the fetch.
+unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
+    std::unique_ptr<net::XmlDocument> doc = net::createXmlDocument();
+    if (!doc || !doc->loadXML(answer))
+        return kGaveUp;
+    const net::XmlNode response = doc->selectSingleNode("ResponseFromService");
+    if (!response || !response.selectSingleNode("FeedbackMsg"))
+        return kRanToEnd;
+    std::string text;
+    if (!response.text(&text))
+        return kGaveUp;
+    if (text.size() <= kShortestAnswer)
+        return kRanToEnd;
+    std::unique_ptr<FetchParams> block = fetchBlock(query, cutAnswer(text));
+    if (!block) {
+        TRACE("brelix", "a value of the answer does not fit its field; no fetch");
+        return kRanToEnd;
+    }
+    if (startWorkerThread(FetchFileThread, block.get()))
+        block.release(); // the fetch owns it now
+    return kRanToEnd;
+}
+
+unsigned exchange(const ServiceQuery& query) {
+    std::unique_ptr<net::HttpRequest> request = net::createHttpRequest();
+    if (!request)
+        return kGaveUp;
+    std::string answer;
+    // A synchronous send leaves the request completed at once.
+    const bool exchanged =
+        request->open("POST", query.HttpServer, false, query.UserName, query.Password) &&
+        request->setRequestHeader("Content-Type", "application/x-www-form-urlencoded") &&
+        request->send(requestBody(query.ProgramID)) &&
+        request->readyState() == net::HttpRequest::Completed && request->responseText(&answer);
+    const unsigned exitCode = exchanged ? useAnswer(query, answer) : kGaveUp;
+    TRACE("brelix", "service query for %s ended with %u", query.ProgramID.c_str(), exitCode);
+    request->abort();
+    return exitCode;
+}
+
+} // namespace
 
 unsigned queryAdService(const ServiceQuery& query) {
-    // The HTTP exchange with the ad service and the FTP fetch are not built
-    // yet; until they are, every query gives up without touching LocalFile.
-    TRACE("brelix", "service query for %s not available; giving up", query.ProgramID.c_str());
-    return 1;
+    try {
+        return exchange(query);
+    } catch (const std::bad_alloc&) {
+        return kGaveUp; // what the query held is released on the way out
+    }
 }
 
 } // namespace brelix

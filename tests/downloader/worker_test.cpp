@@ -110,7 +110,7 @@ class Worker : public testing::Test {
 };
 
 TEST_F(Worker, EachRunHandsItsOwnSnapshot) {
-    ASSERT_EQ(putText(brelix::DISPID_HttpServer, "http://127.0.0.1:8080/ads"), com::S_OK);
+    ASSERT_EQ(putText(brelix::DISPID_HttpServer, "http://127.0.0.1:1/ads"), com::S_OK);
     ASSERT_EQ(putText(brelix::DISPID_UserName, "tunavo"), com::S_OK);
     ASSERT_EQ(putText(brelix::DISPID_Password, "pw"), com::S_OK);
     ASSERT_EQ(putText(brelix::DISPID_ProgramID, "TNV"), com::S_OK);
@@ -130,7 +130,7 @@ TEST_F(Worker, EachRunHandsItsOwnSnapshot) {
     for (const Seen& s : blocks) {
         const brelix::QueryParams& b = s.block;
         localFiles.push_back(b.LocalFile);
-        EXPECT_STREQ(b.HttpServer, "http://127.0.0.1:8080/ads");
+        EXPECT_STREQ(b.HttpServer, "http://127.0.0.1:1/ads");
         EXPECT_STREQ(b.UserName, "tunavo");
         EXPECT_STREQ(b.Password, "pw");
         EXPECT_STREQ(b.ProgramID, "TNV");

@@ -1,0 +1,22 @@
+// Filling the fixed-width text fields of the hand-off blocks. A value that
+// does not fit is never cut: the copy is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace brelix {
+
+template <std::size_t N> bool copyToField(char (&field)[N], const std::string& value) {
+    if (value.size() >= N || value.find('\0') != std::string::npos)
+        return false;
+    std::memcpy(field, value.c_str(), value.size() + 1);
+    return true;
+}
+
+template <std::size_t N> std::string fieldText(const char (&field)[N]) {
+    return {field, strnlen(field, N)};
+}
+
+} // namespace brelix

@@ -1,0 +1,42 @@
+#include "platform/net/curl_handle.h"
+
+#include "platform/net/limits.h"
+
+#include <mutex>
+
+namespace net {
+namespace {
+
+// Once per process, before any handle; never cleaned up, since other users of
+// libcurl in the process may still need it.
+bool curlReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+} // namespace
+
+CurlHandle::CurlHandle(const char* protocols) {
+    if (!curlReady() || !(curl_ = curl_easy_init()))
+        return;
+    const Limits l = limits();
+    bool ok = curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK &&
+              curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, protocols) == CURLE_OK &&
+              curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, l.connectMs) == CURLE_OK &&
+              curl_easy_setopt(curl_, CURLOPT_ACCEPTTIMEOUT_MS, l.connectMs) == CURLE_OK &&
+              curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, l.totalMs) == CURLE_OK;
+    if (!ok) {
+        curl_easy_cleanup(curl_);
+        curl_ = nullptr;
+    }
+}
+
+CurlHandle::~CurlHandle() {
+    if (curl_)
+        curl_easy_cleanup(curl_);
+}
+
+} // namespace net

@@ -1,0 +1,25 @@
+// One libcurl easy handle with the settings every exchange of ours shares:
+// no signals (we run on worker threads), the time limits, and the protocols
+// a URL (or a redirect) may use.
+#pragma once
+
+#include <curl/curl.h>
+
+namespace net {
+
+class CurlHandle {
+  public:
+    // protocols: a libcurl list such as "http,https"; redirects stay within it.
+    explicit CurlHandle(const char* protocols);
+    ~CurlHandle();
+    CurlHandle(const CurlHandle&) = delete;
+    CurlHandle& operator=(const CurlHandle&) = delete;
+
+    CURL* get() const { return curl_; }
+    explicit operator bool() const { return curl_ != nullptr; }
+
+  private:
+    CURL* curl_ = nullptr;
+};
+
+} // namespace net

@@ -1,0 +1,190 @@
+#include "platform/net/ftp_session.h"
+
+#include "platform/net/curl_handle.h"
+#include "platform/net/limits.h"
+#include "platform/net/replacing_file.h"
+#include "platform/trace.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace net {
+namespace {
+
+bool allDigits(const std::string& s) {
+    if (s.empty() || s.size() > 5)
+        return false;
+    for (unsigned char c : s)
+        if (!std::isdigit(c))
+            return false;
+    const long port = std::strtol(s.c_str(), nullptr, 10);
+    return port > 0 && port <= 65535;
+}
+
+bool hostChars(const std::string& s, const char* extra) {
+    if (s.empty())
+        return false;
+    for (unsigned char c : s)
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_' && !std::strchr(extra, c))
+            return false;
+    return true;
+}
+
+// Every byte but the unreserved ones and the folder separator percent-encoded;
+// empty when the path holds a control character.
+std::string encodePath(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7f)
+            return std::string();
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// A login value goes into a command line of its own: no line break may end it early.
+bool oneLine(const std::string& s) {
+    return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+struct Sink {
+    ReplacingFile* file;
+    std::size_t written;
+    std::size_t limit;
+};
+
+std::size_t store(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    const std::size_t n = size * count;
+    if (sink->written + n > sink->limit || !sink->file->write(data, n))
+        return 0; // ends the transfer as failed
+    sink->written += n;
+    return n;
+}
+
+} // namespace
+
+std::string ftpAuthority(const std::string& server) {
+    std::string host = server;
+    std::string port;
+    if (!server.empty() && server[0] == '[') {
+        const auto close = server.find(']');
+        if (close == std::string::npos || !hostChars(server.substr(1, close - 1), ":"))
+            return std::string();
+        host = server.substr(0, close + 1);
+        const std::string rest = server.substr(close + 1);
+        if (!rest.empty() && (rest[0] != ':' || !allDigits(port = rest.substr(1))))
+            return std::string();
+    } else {
+        const auto colon = server.find(':');
+        if (colon != std::string::npos) {
+            host = server.substr(0, colon);
+            port = server.substr(colon + 1);
+            if (!allDigits(port))
+                return std::string();
+        }
+        if (!hostChars(host, ""))
+            return std::string();
+    }
+    return port.empty() ? host : host + ":" + port;
+}
+
+struct FtpSession::State {
+    std::unique_ptr<CurlHandle> curl;
+    std::string authority; // set once connected
+};
+
+FtpSession::FtpSession() : state_(new State) {}
+FtpSession::~FtpSession() = default;
+
+bool FtpSession::open(const std::string& proxy) {
+    close();
+    auto curl = std::make_unique<CurlHandle>("ftp");
+    if (!*curl)
+        return false;
+    CURL* c = curl->get();
+    // "" names no proxy at all, so that the environment's does not apply.
+    if (curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str()) != CURLE_OK ||
+        curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD)) !=
+            CURLE_OK)
+        return false;
+    state_->curl = std::move(curl);
+    return true;
+}
+
+bool FtpSession::connect(const std::string& server, const std::string& user,
+                         const std::string& password, bool passive) {
+    if (!state_->curl || !state_->authority.empty())
+        return false;
+    const std::string authority = ftpAuthority(server);
+    if (authority.empty()) {
+        TRACE("net", "not an FTP host: \"%s\"", server.c_str());
+        return false;
+    }
+    if (!oneLine(user) || !oneLine(password))
+        return false;
+    CURL* c = state_->curl->get();
+    const std::string url = "ftp://" + authority + "/";
+    bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              curl_easy_setopt(c, CURLOPT_FTPPORT, passive ? nullptr : "-") == CURLE_OK &&
+              curl_easy_setopt(c, CURLOPT_NOBODY, 1L) == CURLE_OK;
+    if (ok && !user.empty())
+        ok = curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str()) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
+    if (!ok)
+        return false;
+    // Logs in and keeps the connection for the transfer that follows.
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        TRACE("net", "FTP connect to %s failed: %s", authority.c_str(), curl_easy_strerror(rc));
+        return false;
+    }
+    state_->authority = authority;
+    return true;
+}
+
+bool FtpSession::getFile(const std::string& remoteFile, const std::string& localFile,
+                         bool failIfExists, bool binary) {
+    if (state_->authority.empty())
+        return false;
+    const std::string path = encodePath(remoteFile);
+    if (path.empty() || path.back() == '/' || localFile.empty() || localFile[0] != '/')
+        return false;
+    if (failIfExists && pathExists(localFile))
+        return false;
+    ReplacingFile file(localFile);
+    if (!file.create()) {
+        TRACE("net", "cannot write beside %s", localFile.c_str());
+        return false;
+    }
+    Sink sink{&file, 0, limits().maxFileBytes};
+    CURL* c = state_->curl->get();
+    const std::string url = "ftp://" + state_->authority + "/" + path;
+    if (curl_easy_setopt(c, CURLOPT_URL, url.c_str()) != CURLE_OK ||
+        curl_easy_setopt(c, CURLOPT_NOBODY, 0L) != CURLE_OK ||
+        curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, binary ? 0L : 1L) != CURLE_OK ||
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, store) != CURLE_OK ||
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink) != CURLE_OK)
+        return false;
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        TRACE("net", "FTP get %s failed: %s", remoteFile.c_str(), curl_easy_strerror(rc));
+        return false;
+    }
+    return file.commit(failIfExists);
+}
+
+void FtpSession::close() {
+    state_->curl.reset();
+    state_->authority.clear();
+}
+
+} // namespace net

@@ -1,0 +1,20 @@
+// How long a peer may keep a worker waiting and how much it may send. A silent
+// or hostile server must never hold a worker forever or exhaust memory or disk.
+#pragma once
+
+#include <cstddef>
+
+namespace net {
+
+struct Limits {
+    long connectMs = 15000; // to reach the server (and, for active FTP, its data link)
+    long totalMs = 60000;   // one whole exchange, from connect to last byte
+    std::size_t maxAnswerBytes = 1 << 20; // an HTTP answer beyond this is dropped
+    std::size_t maxFileBytes = 64 << 20;  // an FTP file beyond this is dropped
+};
+
+Limits limits();
+void setLimits(const Limits& l); // tests shorten them
+void resetLimits();
+
+} // namespace net

@@ -1,0 +1,39 @@
+// A new file that takes the place of a target path only once it is complete:
+// data goes to a temporary file beside the target (same folder, a fresh name
+// of its own), and commit moves it into place. Until then the target keeps
+// what it held; two writers never mix their data; a writer that gives up
+// leaves nothing behind.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace net {
+
+class ReplacingFile {
+  public:
+    explicit ReplacingFile(std::string target) : target_(std::move(target)) {}
+    ~ReplacingFile(); // removes the temporary file unless committed
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool create();
+    bool write(const char* data, std::size_t size);
+    // Flushes the data to disk and moves it into place. With keepExisting an
+    // existing target is never replaced, and commit then fails.
+    bool commit(bool keepExisting);
+
+    const std::string& temporaryPath() const { return temp_; }
+
+  private:
+    void discard();
+
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+// True when something (a file, a folder, a dangling link) is at path.
+bool pathExists(const std::string& path);
+
+} // namespace net

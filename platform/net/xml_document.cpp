@@ -1,0 +1,92 @@
+#include "platform/net/xml_document.h"
+
+#include <climits>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <mutex>
+
+namespace net {
+namespace {
+
+void parserReady() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+bool named(const xmlNode* n, const std::string& name) {
+    return n->type == XML_ELEMENT_NODE && !n->ns && name == reinterpret_cast<const char*>(n->name);
+}
+
+void appendText(const xmlNode* n, std::string* out) {
+    for (const xmlNode* c = n->children; c; c = c->next) {
+        switch (c->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (c->content)
+                out->append(reinterpret_cast<const char*>(c->content));
+            break;
+        case XML_ELEMENT_NODE:
+            appendText(c, out);
+            break;
+        default: // entity references, comments, processing instructions
+            break;
+        }
+    }
+}
+
+} // namespace
+
+XmlNode XmlNode::selectSingleNode(const std::string& name) const {
+    if (node_)
+        for (xmlNode* c = node_->children; c; c = c->next)
+            if (named(c, name))
+                return XmlNode(c);
+    return XmlNode();
+}
+
+bool XmlNode::text(std::string* out) const {
+    if (!node_)
+        return false;
+    out->clear();
+    appendText(node_, out);
+    return true;
+}
+
+XmlDocument::XmlDocument() {
+    parserReady();
+}
+
+XmlDocument::~XmlDocument() {
+    if (doc_)
+        xmlFreeDoc(doc_);
+}
+
+bool XmlDocument::loadXML(const std::string& text) {
+    if (doc_)
+        xmlFreeDoc(doc_);
+    doc_ = nullptr;
+    if (text.empty() || text.size() > INT_MAX)
+        return false;
+    // No XML_PARSE_NOENT, DTDLOAD, DTDATTR or XINCLUDE: entities stay
+    // references, and nothing outside the text is ever read.
+    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt)
+        return false;
+    doc_ = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                             options);
+    const bool wellFormed = doc_ && ctxt->wellFormed;
+    xmlFreeParserCtxt(ctxt);
+    if (!wellFormed && doc_) {
+        xmlFreeDoc(doc_);
+        doc_ = nullptr;
+    }
+    return doc_ != nullptr;
+}
+
+XmlNode XmlDocument::selectSingleNode(const std::string& name) const {
+    xmlNode* root = doc_ ? xmlDocGetRootElement(doc_) : nullptr;
+    return root && named(root, name) ? XmlNode(root) : XmlNode();
+}
+
+} // namespace net

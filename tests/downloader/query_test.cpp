@@ -1,0 +1,208 @@
+// The service query against a real HTTP server on 127.0.0.1; the fetch blocks
+// it hands on are caught before any FTP is done.
+#include "downloader/exports.h"
+#include "downloader/fetch_file.h"
+#include "downloader/module.h"
+#include "downloader/service_query.h"
+#include "platform/net/factory.h"
+#include "platform/net/limits.h"
+#include "tests/platform/net/http_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Seen {
+    brelix::FetchParams block;
+    int nice;
+};
+
+std::mutex seenLock;
+std::vector<Seen> seen;
+int holdFd = -1; // when set, the fetch waits on it until the test lets go
+
+bool catchFetch(const brelix::FetchParams& block) {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    {
+        std::lock_guard<std::mutex> lock(seenLock);
+        seen.push_back({block, nice});
+    }
+    if (holdFd >= 0) {
+        char c;
+        while (::read(holdFd, &c, 1) < 0 && errno == EINTR) {
+        }
+    }
+    return false; // the fetch itself is tested on its own
+}
+
+template <class F> bool eventually(F condition) {
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        std::this_thread::sleep_for(10ms);
+    return condition();
+}
+
+std::string response(const std::string& text) {
+    return "<ResponseFromService><FeedbackMsg>" + text + "</FeedbackMsg></ResponseFromService>";
+}
+
+class Query : public testing::Test {
+  protected:
+    void SetUp() override {
+        seen.clear();
+        brelix::setFetchObserver(catchFetch);
+        query.HttpServer = server.url();
+        query.UserName = "tunavo";
+        query.Password = "http-pw";
+        query.ProgramID = "TNV";
+        query.Proxy = "proxy.example:8080";
+        query.LocalFile = "/tmp/advflash.swf";
+        query.Passive = 1;
+        query.FailIfExists = 0;
+        query.TransferType = 5;
+    }
+    void TearDown() override {
+        EXPECT_TRUE(eventually([] { return brelix::moduleCount() == 0; })); // every worker ended
+        brelix::setFetchObserver(nullptr);
+        net::resetCreation();
+        net::resetLimits();
+        holdFd = -1;
+    }
+
+    // Runs the query to its end and waits until any fetch it started is gone.
+    unsigned run() {
+        const unsigned exitCode = brelix::queryAdService(query);
+        EXPECT_TRUE(eventually([] { return brelix::moduleCount() == 0; }));
+        return exitCode;
+    }
+    std::vector<Seen> fetches() {
+        std::lock_guard<std::mutex> lock(seenLock);
+        return seen;
+    }
+
+    HttpTestServer server;
+    brelix::ServiceQuery query;
+};
+
+TEST_F(Query, PostsTheBodyWithItsHeaderAndCredentials) {
+    server.answer(200, "<Other/>");
+    query.ProgramID = "a'b&c";
+    EXPECT_EQ(run(), 0u);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, "/ads");
+    EXPECT_EQ(requests[0].body, "<KwApplication ProgramID='a&apos;b&amp;c' />");
+    EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].headers.at("authorization"), "Basic dHVuYXZvOmh0dHAtcHc=");
+}
+
+TEST_F(Query, AGoodAnswerHandsTheValuesAndSettingsToTheFetch) {
+    server.answer(200, response("Server:127.0.0.1:2121 FILE=/ads/b.swf USER=anon PWD=ftp pw "));
+    EXPECT_EQ(run(), 0u);
+    const auto f = fetches();
+    ASSERT_EQ(f.size(), 1u);
+    const brelix::FetchParams& b = f[0].block;
+    EXPECT_STREQ(b.FtpServer, "127.0.0.1:2121");
+    EXPECT_STREQ(b.RemoteFile, "/ads/b.swf");
+    EXPECT_STREQ(b.FtpUserName, "anon");
+    EXPECT_STREQ(b.FtpPassword, "ftp pw ");
+    EXPECT_STREQ(b.Proxy, "proxy.example:8080");
+    EXPECT_STREQ(b.LocalFile, "/tmp/advflash.swf");
+    EXPECT_EQ(b.Passive, 1);
+    EXPECT_EQ(b.FailIfExists, 0);
+    EXPECT_EQ(b.TransferType, 5);
+}
+
+TEST_F(Query, WhichAnswersStartAFetch) {
+    const std::string text26 = "1234567h FILE=f USER=u PWD=";
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+        unsigned exitCode;
+        bool fetch;
+    } cases[] = {
+        {"not XML", 200, "FILE=f USER=u PWD=p and more text", 1, false},
+        {"empty", 200, "", 1, false},
+        {"wrong root", 200, "<Other>" + response("1234567host FILE=/a USER=u PWD=p") + "</Other>",
+         0, false},
+        {"no FeedbackMsg", 200,
+         "<ResponseFromService>1234567host FILE=/a USER=u PWD=p</ResponseFromService>", 0, false},
+        {"25 bytes", 200, response(text26.substr(0, 25)), 0, false},
+        {"26 bytes", 200, response(text26.substr(0, 26)), 0, true},
+        {"text beside FeedbackMsg counts", 200, // the child alone holds 13 bytes
+         "<ResponseFromService>1234567host FILE=/a.swf<FeedbackMsg> USER=u PWD=p</FeedbackMsg>"
+         "</ResponseFromService>",
+         0, true},
+        {"error status, good XML", 500, response("1234567host FILE=/a USER=u PWD=p"), 0, true},
+        {"server too long", 200,
+         response("1234567" + std::string(256, 'h') + " FILE=/a USER=u PWD=p"), 0, false},
+        {"server just fits", 200,
+         response("1234567" + std::string(255, 'h') + " FILE=/a USER=u PWD=p"), 0, true},
+        {"password too long", 200, response("1234567h FILE=f USER=u PWD=" + std::string(64, 'p')),
+         0, false},
+        {"answer over 1 MiB", 200,
+         "<ResponseFromService><FeedbackMsg>1234567host FILE=/a USER=u PWD=p</FeedbackMsg>" +
+             std::string(1 << 20, ' ') + "</ResponseFromService>",
+         1, false},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        server.answer(c.status, c.body);
+        EXPECT_EQ(run(), c.exitCode) << c.what;
+        EXPECT_EQ(fetches().size(), c.fetch ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(Query, GivesUpWhenAnObjectOrTheServerIsMissing) {
+    server.answer(200, response("1234567host FILE=/a USER=u PWD=p"));
+    net::refuseCreation(net::NetObject::HttpRequest, true);
+    EXPECT_EQ(run(), 1u);
+    EXPECT_TRUE(server.requests().empty());
+    net::resetCreation();
+
+    net::refuseCreation(net::NetObject::XmlDocument, true);
+    EXPECT_EQ(run(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
+    net::resetCreation();
+
+    for (const char* url : {"http://127.0.0.1:1/ads", "ftp://127.0.0.1/ads", ""}) {
+        query.HttpServer = url;
+        EXPECT_EQ(run(), 1u) << url;
+    }
+    net::Limits l;
+    l.totalMs = 300;
+    net::setLimits(l);
+    server.keepSilent();
+    query.HttpServer = server.url();
+    EXPECT_EQ(run(), 1u);
+    EXPECT_TRUE(fetches().empty());
+}
+
+TEST_F(Query, TheFetchHoldsTheModuleAndRunsBelowNormal) {
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    holdFd = hold[0];
+    server.answer(200, response("1234567host FILE=/a USER=u PWD=p"));
+    EXPECT_EQ(brelix::queryAdService(query), 0u); // returns while the fetch runs on
+    ASSERT_TRUE(eventually([this] { return fetches().size() == 1; }));
+    EXPECT_EQ(DllCanUnloadNow(), com::S_FALSE);
+    errno = 0;
+    EXPECT_GT(fetches()[0].nice, ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
+    ASSERT_EQ(::write(hold[1], "x", 1), 1);
+    EXPECT_TRUE(eventually([] { return DllCanUnloadNow() == com::S_OK; }));
+    ::close(hold[0]);
+    ::close(hold[1]);
+}
+
+} // namespace

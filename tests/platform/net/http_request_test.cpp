@@ -1,0 +1,142 @@
+// The HTTP request against a real server on 127.0.0.1.
+#include "platform/net/http_request.h"
+
+#include "platform/net/limits.h"
+#include "tests/platform/com/test_env.h"
+#include "tests/platform/net/ftp_test_server.h"
+#include "tests/platform/net/http_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class Http : public testing::Test {
+  protected:
+    void TearDown() override { net::resetLimits(); }
+
+    // open, header, send; true when the answer came.
+    bool exchange(const std::string& body, const std::string& user = "",
+                  const std::string& password = "") {
+        return request.open("POST", server.url(), false, user, password) &&
+               request.setRequestHeader("Content-Type", "application/x-www-form-urlencoded") &&
+               request.send(body);
+    }
+
+    HttpTestServer server;
+    net::HttpRequest request;
+};
+
+TEST_F(Http, SendsTheBodyWithTheHeaderAndBasicCredentials) {
+    server.answer(200, "<ok/>");
+    EXPECT_EQ(request.readyState(), net::HttpRequest::Uninitialized);
+    ASSERT_TRUE(exchange("<KwApplication ProgramID='TNV' />", "tunavo", "s3cret:pw"));
+    EXPECT_EQ(request.readyState(), net::HttpRequest::Completed);
+    std::string text;
+    ASSERT_TRUE(request.responseText(&text));
+    EXPECT_EQ(text, "<ok/>");
+
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].target, "/ads"); // no credentials in the URL
+    EXPECT_EQ(seen[0].body, "<KwApplication ProgramID='TNV' />");
+    EXPECT_EQ(seen[0].headers.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(seen[0].headers.at("authorization"), "Basic dHVuYXZvOnMzY3JldDpwdw==");
+    EXPECT_EQ(seen[0].headers.count("expect"), 0u);
+}
+
+TEST_F(Http, NoCredentialsNoAuthorization) {
+    server.answer(200, "<ok/>");
+    ASSERT_TRUE(exchange("x"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].headers.count("authorization"), 0u);
+}
+
+TEST_F(Http, AnErrorStatusStillGivesItsBody) {
+    server.answer(500, "<ResponseFromService/>");
+    ASSERT_TRUE(exchange("x"));
+    EXPECT_EQ(request.status(), 500);
+    std::string text;
+    ASSERT_TRUE(request.responseText(&text));
+    EXPECT_EQ(text, "<ResponseFromService/>");
+}
+
+TEST_F(Http, RefusesWhatIsNotASynchronousHttpRequest) {
+    struct Case {
+        const char* method;
+        std::string url;
+        bool async;
+    } cases[] = {
+        {"POST", "ftp://127.0.0.1:21/x", false},
+        {"POST", "file:///etc/passwd", false},
+        {"POST", "not a url", false},
+        {"POST", "", false},
+        {"POST", server.url(), true},
+        {"DELETE", server.url(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(request.open(c.method, c.url, c.async, "", "")) << c.method << " " << c.url;
+        EXPECT_FALSE(request.send("x"));
+        EXPECT_EQ(request.readyState(), net::HttpRequest::Uninitialized);
+    }
+    EXPECT_TRUE(request.open("POST", server.url(), false, "", ""));
+    EXPECT_FALSE(request.setRequestHeader("X-Split", "a\r\nInjected: yes"));
+    EXPECT_FALSE(request.setRequestHeader("Bad Name", "v"));
+}
+
+TEST_F(Http, FollowsRedirectsOnlyToHttp) {
+    HttpTestServer target;
+    target.answer(200, "<moved/>");
+    server.answer(302, "", "Location: " + target.url("/there") + "\r\n");
+    ASSERT_TRUE(exchange("x", "user", "pw"));
+    std::string text;
+    ASSERT_TRUE(request.responseText(&text));
+    EXPECT_EQ(text, "<moved/>");
+    ASSERT_EQ(target.requests().size(), 1u);
+    EXPECT_EQ(target.requests()[0].target, "/there");
+    // another host (a port counts): the credentials stay behind
+    EXPECT_EQ(target.requests()[0].headers.count("authorization"), 0u);
+
+    // A real FTP server that would give the file if the redirect were taken.
+    TempDir dir;
+    std::ofstream(dir.path() + "/x.txt") << "<from-ftp/>";
+    FtpTestServer ftp(dir.path(), "ads", "pw");
+    ASSERT_TRUE(ftp.running());
+    const std::string ftpUrl = "ftp://ads:pw@" + ftp.host() + "/x.txt";
+    for (const std::string& elsewhere : {ftpUrl, std::string("file:///etc/hostname")}) {
+        server.answer(302, "", "Location: " + elsewhere + "\r\n");
+        EXPECT_FALSE(exchange("x")) << elsewhere;
+        EXPECT_FALSE(request.responseText(&text));
+    }
+}
+
+TEST_F(Http, AnswerOverTheLimitIsDropped) {
+    const std::size_t limit = net::limits().maxAnswerBytes;
+    EXPECT_EQ(limit, 1u << 20);
+    server.answer(200, std::string(limit, 'a'));
+    ASSERT_TRUE(exchange("x"));
+    server.answer(200, std::string(limit + 1, 'a'));
+    EXPECT_FALSE(exchange("x"));
+    std::string text = "untouched";
+    EXPECT_FALSE(request.responseText(&text));
+    EXPECT_EQ(text, "untouched");
+}
+
+TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
+    net::Limits l;
+    l.totalMs = 300;
+    net::setLimits(l);
+    server.keepSilent();
+    EXPECT_FALSE(exchange("x"));
+    EXPECT_NE(request.readyState(), net::HttpRequest::Completed);
+}
+
+TEST_F(Http, NobodyListeningFails) {
+    ASSERT_TRUE(request.open("POST", "http://127.0.0.1:1/ads", false, "", "")); // a closed port
+    EXPECT_FALSE(request.send("x"));
+    EXPECT_EQ(request.readyState(), net::HttpRequest::Open);
+}
+
+} // namespace

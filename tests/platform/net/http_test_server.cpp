@@ -1,0 +1,160 @@
+#include "tests/platform/net/http_test_server.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+void sendAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return; // the client has gone (as it does with an answer it drops)
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Reads until the headers are complete and Content-Length bytes of body follow.
+bool readRequest(int fd, RecordedRequest* r) {
+    std::string in;
+    char buf[4096];
+    std::size_t headerEnd;
+    while ((headerEnd = in.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return false;
+        in.append(buf, static_cast<std::size_t>(n));
+    }
+    std::size_t lineEnd = in.find("\r\n");
+    const std::string requestLine = in.substr(0, lineEnd);
+    const auto sp1 = requestLine.find(' ');
+    const auto sp2 = requestLine.find(' ', sp1 + 1);
+    r->method = requestLine.substr(0, sp1);
+    r->target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::size_t pos = lineEnd + 2;
+    while (pos < headerEnd) {
+        lineEnd = in.find("\r\n", pos);
+        const std::string line = in.substr(pos, lineEnd - pos);
+        const auto colon = line.find(':');
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        r->headers[lower(line.substr(0, colon))] = value;
+        pos = lineEnd + 2;
+    }
+    const auto length = r->headers.find("content-length");
+    const std::size_t want = length == r->headers.end() ? 0 : std::stoul(length->second);
+    r->body = in.substr(headerEnd + 4);
+    while (r->body.size() < want) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return false;
+        r->body.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+HttpTestServer::HttpTestServer() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::listen(listenFd_, 16) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+        ::pipe2(stopPipe_, O_CLOEXEC) != 0)
+        return;
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+HttpTestServer::~HttpTestServer() {
+    if (thread_.joinable()) {
+        (void)!::write(stopPipe_[1], "x", 1);
+        thread_.join();
+    }
+    for (int fd : held_)
+        ::close(fd);
+    for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1]})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+std::string HttpTestServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void HttpTestServer::answer(int status, std::string body, std::string extraHeaders) {
+    std::lock_guard<std::mutex> guard(lock_);
+    status_ = status;
+    body_ = std::move(body);
+    extraHeaders_ = std::move(extraHeaders);
+    silent_ = false;
+}
+
+void HttpTestServer::keepSilent() {
+    std::lock_guard<std::mutex> guard(lock_);
+    silent_ = true;
+}
+
+std::vector<RecordedRequest> HttpTestServer::requests() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return requests_;
+}
+
+void HttpTestServer::serve() {
+    for (;;) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents)
+            return;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            handle(fd);
+    }
+}
+
+void HttpTestServer::handle(int fd) {
+    RecordedRequest r;
+    bool silent;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        silent = silent_;
+    }
+    if (silent) { // not even the request is read: a peer that has hung
+        held_.push_back(fd);
+        return;
+    }
+    if (!readRequest(fd, &r)) {
+        ::close(fd);
+        return;
+    }
+    std::string reply;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        requests_.push_back(r);
+        reply = "HTTP/1.1 " + std::to_string(status_) + " Test\r\nContent-Type: text/xml\r\n" +
+                "Content-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n" +
+                extraHeaders_ + "\r\n";
+        if (r.method != "HEAD")
+            reply += body_;
+    }
+    sendAll(fd, reply);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+}
