@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Whole-process benchmarks of the player's window, side by side with baselines:
+#   start-up to the first paint (tunavo vs a minimal Qt window),
+#   idle resident memory after start-up (both),
+#   CPU while playing a 60 s track (the player's window vs the playback layer alone).
+# Usage: bench/player/run_bench.sh BUILD_DIR [RUNS] [--no-cpu]
+# Needs an X display; wraps itself in xvfb-run when there is none.
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+runs=${2:-20}
+cpu=${3:-}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$runs" "$cpu"
+fi
+bin=$build/bin
+export TUNAVO_AUDIO_SINK=silent
+
+now_ns() { date +%s%N; }
+
+startup_ms() { # program -> median ms over $runs runs of "start, first paint, quit"
+  local times=()
+  for ((i = 0; i < runs; i++)); do
+    local t0 t1
+    t0=$(now_ns)
+    TUNAVO_EXIT_AFTER_PAINT=1 "$1" >/dev/null 2>&1
+    t1=$(now_ns)
+    times+=($(((t1 - t0) / 1000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {m=a[int((NR+1)/2)]; printf "%.1f", m/1000}'
+}
+
+idle_rss_mb() { # program -> VmRSS in MB two seconds after start
+  "$1" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 2
+  local kb
+  kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v kb="$kb" 'BEGIN {printf "%.1f", kb/1024}'
+}
+
+# Warm the caches once.
+TUNAVO_EXIT_AFTER_PAINT=1 "$bin/tunavo" >/dev/null 2>&1 || true
+TUNAVO_EXIT_AFTER_PAINT=1 "$bin/bench_player_minimal_window" >/dev/null 2>&1 || true
+
+base=$(startup_ms "$bin/bench_player_minimal_window")
+ours=$(startup_ms "$bin/tunavo")
+echo "start-up to first paint, median of $runs: minimal window ${base} ms, tunavo ${ours} ms," \
+  "ratio $(awk -v a="$ours" -v b="$base" 'BEGIN {printf "%.2f", a/b}') (goal <= 1.5)"
+echo "idle resident memory: minimal window $(idle_rss_mb "$bin/bench_player_minimal_window") MB," \
+  "tunavo $(idle_rss_mb "$bin/tunavo") MB (goal <= 45 MB)"
+
+[ "$cpu" = "--no-cpu" ] && exit 0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 - "$work/tone.wav" <<'PY'
+import math, struct, sys, wave
+rate = 44100
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
+    frame = bytearray()
+    for i in range(rate * 60):
+        v = int(8000 * math.sin(i * 440 * 2 * math.pi / rate))
+        frame += struct.pack("<hh", v, v)
+    w.writeframes(bytes(frame))
+PY
+lame --quiet -b 192 "$work/tone.wav" "$work/tone.mp3"
+uri="file://$work/tone.mp3"
+
+cpu_s() { # command... -> user+system CPU seconds
+  /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null 2>&1
+  awk '{printf "%.2f", $1 + $2}' "$work/time"
+}
+layer=$(cpu_s "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "wait 60000")
+player=$(cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60)
+echo "CPU while playing 60 s: playback layer alone ${layer} s, player window ${player} s," \
+  "ratio $(awk -v a="$player" -v b="$layer" 'BEGIN {printf "%.2f", a/b}') (goal <= 1.1)"

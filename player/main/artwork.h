@@ -1,0 +1,16 @@
+// The player's own artwork, painted in code so it is sharp at any pixel ratio:
+// the faces of the sixteen buttons and the application icon.
+#pragma once
+
+class QIcon;
+class QPainter;
+class QRectF;
+
+namespace tunavo {
+
+// Paints button `index`'s face into rect; `down` while a mouse button holds it.
+void PaintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down);
+
+QIcon AppIcon();
+
+} // namespace tunavo

@@ -1,0 +1,110 @@
+// The player on the real playback layer: real MP3s, played through to the end.
+#include "platform/files/drive_map.h"
+#include "platform/files/short_path.h"
+#include "platform/mci/mci.h"
+#include "tests/player/main/window_fixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+namespace tunavo::testing {
+namespace {
+
+// A mono 16-bit sine WAV of the given length.
+void WriteWav(const std::string& path, double seconds, double hertz) {
+    const uint32_t rate = 44100, samples = static_cast<uint32_t>(seconds * rate);
+    const uint32_t bytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
+    u32(rate), u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(bytes);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>(
+            static_cast<int16_t>(8000 * std::sin(i * hertz * 6.283185 / rate))));
+}
+
+bool MakeMp3(const std::string& path, double seconds, double hertz) {
+    const std::string wav = path + ".wav";
+    WriteWav(wav, seconds, hertz);
+    return QProcess::execute("lame", {"--quiet", "-b", "128", QString::fromStdString(wav),
+                                      QString::fromStdString(path)}) == 0;
+}
+
+// The folder in the Windows form the playlist keeps: drive letter, then the
+// rest of the path below the drive's mount point, ending in "\".
+std::string WindowsFolder(const std::string& unixFolder) {
+    const files::Drive* best = nullptr;
+    const files::DriveMap map = files::DriveMap::fromSystem();
+    for (const files::Drive& d : map.drives()) {
+        const std::string& m = d.mountPoint;
+        const bool under =
+            unixFolder.compare(0, m.size(), m) == 0 &&
+            (m == "/" || unixFolder.size() == m.size() || unixFolder[m.size()] == '/');
+        if (under && (!best || m.size() > best->mountPoint.size()))
+            best = &d;
+    }
+    if (!best)
+        return {};
+    std::string rest = unixFolder.substr(best->mountPoint == "/" ? 0 : best->mountPoint.size());
+    for (char& c : rest)
+        c = c == '/' ? '\\' : c;
+    if (rest.empty() || rest[0] != '\\')
+        rest = "\\" + rest;
+    return std::string(1, best->letter) + ":" + rest + "\\";
+}
+
+TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const std::vector<std::pair<std::string, double>> tracks = {
+        {"one.mp3", 1.2}, {"two b.mp3", 1.6}, {"three.mp3", 1.0}};
+    for (const auto& [name, seconds] : tracks)
+        ASSERT_TRUE(MakeMp3(folder + "/" + name, seconds, 440)) << "lame failed for " << name;
+
+    std::vector<std::string> opened;
+    PlayerSeams seams;
+    seams.Send = [&](const char* command, char* reply, uint32_t length) {
+        if (std::string(command).rfind("open ", 0) == 0)
+            opened.emplace_back(command);
+        return mci::mciSendStringA(command, reply, length, nullptr);
+    };
+    seams.ShortPath = files::GetShortPathNameA;
+    frmMain window(std::move(seams));
+    window.show();
+
+    const std::string windowsFolder = WindowsFolder(folder);
+    ASSERT_FALSE(windowsFolder.empty());
+    for (const auto& track : tracks)
+        window.lstFiles().Append(windowsFolder, track.first);
+
+    QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
+    EXPECT_TRUE(window.Logic().State().Vars.IsPlaying());
+    EXPECT_GT(window.Logic().State().Vars.TrackLength(), 1000);
+    EXPECT_LT(window.Logic().State().Vars.TrackLength(), 1400);
+
+    const bool finished =
+        QTest::qWaitFor([&] { return !window.Timer1().isActive() && opened.size() == 3; }, 30000);
+    ASSERT_TRUE(finished) << "tracks opened: " << opened.size();
+    EXPECT_EQ(window.Caption(Label::ArtistA), "No Track loaded.");
+    EXPECT_FALSE(window.Logic().State().Vars.IsPlaying());
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(window.lstFiles().SubItemText(row, kPlayedMark), "P") << row;
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_NE(opened[0].find("one.mp3"), std::string::npos);
+    EXPECT_NE(opened[1].find("two%20b.mp3"), std::string::npos);
+    EXPECT_NE(opened[2].find("three.mp3"), std::string::npos);
+    EXPECT_EQ(window.lstFiles().CurrentIndex(), 3);
+
+    // Nothing stays open: a status query has no device to answer.
+    char reply[30] = "untouched";
+    EXPECT_NE(mci::mciSendStringA("status mp3 position", reply, sizeof reply, nullptr), 0u);
+}
+
+} // namespace
+} // namespace tunavo::testing

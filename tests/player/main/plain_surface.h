@@ -1,0 +1,89 @@
+// The main window's surface as plain objects, for logic tests that need no screen.
+#pragma once
+
+#include "player/main/main_view.h"
+#include "player/main/playlist.h"
+#include "player/main/random_source.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace tunavo::testing {
+
+class PlainView : public MainView {
+  public:
+    std::map<Label, std::string> Captions{{Label::LengthA, "0"},
+                                          {Label::PositionA, "0"},
+                                          {Label::ELTimeA, "0"},
+                                          {Label::ELTimeB, "0"},
+                                          {Label::ELTimeC, "0"},
+                                          {Label::ELTimeD, "0"},
+                                          {Label::ArtistA, "No Track loaded."},
+                                          {Label::PlayMode1, "Normal play"}};
+    std::array<Rgb, 9> Lights{};
+    std::array<Rgb, 6> Volume{};
+    std::vector<int> Strokes; // end of each stroke drawn since the last clear
+    bool Timer = false;
+
+    std::string Caption(Label l) const override { return Captions.at(l); }
+    void SetCaption(Label l, const std::string& t) override { Captions[l] = t; }
+    Rgb CommandLight(int i) const override { return Lights.at(i); }
+    void SetCommandLight(int i, Rgb c) override { Lights.at(i) = c; }
+    void SetVolumeInd(int i, Rgb c) override { Volume.at(i) = c; }
+    void ClearProgressBar() override { Strokes.clear(); }
+    void DrawProgressStroke(int end) override { Strokes.push_back(end); }
+    void SetHourglass(bool) override {}
+    void SetTimer1(bool on) override { Timer = on; }
+    void FocusPlaylist() override {}
+    void ShowBrowser() override {}
+};
+
+class PlainRows : public PlaylistRows {
+  public:
+    struct Row {
+        std::string text, ordinal, name, mark;
+    };
+    std::vector<Row> Rows;
+    int Current = 0;
+
+    int RowCount() const override { return static_cast<int>(Rows.size()); }
+    int CurrentIndex() const override { return Current; }
+    void SelectRow(int i) override { Current = i; }
+    std::string RowText(int i) const override { return Rows.at(i - 1).text; }
+    std::string SubItemText(int i, int k) const override {
+        const Row& r = Rows.at(i - 1);
+        return k == 1 ? r.ordinal : k == 2 ? r.name : k == 3 ? r.mark : "";
+    }
+    void SetSubItemText(int i, int k, const std::string& t) override {
+        Row& r = Rows.at(i - 1);
+        (k == 1 ? r.ordinal : k == 2 ? r.name : r.mark) = t;
+    }
+    void AppendRow(const std::string& text, const std::string& ordinal, const std::string& name,
+                   const std::string& mark) override {
+        Rows.push_back({text, ordinal, name, mark});
+        if (Rows.size() == 1)
+            Current = 1;
+    }
+    void RemoveAllRows() override {
+        Rows.clear();
+        Current = 0;
+    }
+};
+
+// Random numbers from a script; counts the seeds.
+class ScriptedRandom : public RandomSource {
+  public:
+    std::deque<double> Draws;
+    int Seeds = 0;
+    void SeedFromClock() override { ++Seeds; }
+    double Next() override {
+        const double r = Draws.empty() ? 0.0 : Draws.front();
+        if (Draws.size() > 1)
+            Draws.pop_front();
+        return r;
+    }
+};
+
+} // namespace tunavo::testing

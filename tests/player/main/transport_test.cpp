@@ -1,0 +1,294 @@
+// The transport commands on the real window, against the recording device.
+#include "tests/player/main/window_fixture.h"
+
+#include <QCursor>
+
+namespace tunavo::testing {
+namespace {
+
+using Commands = std::vector<std::string>;
+
+class Transport : public WindowTest {};
+
+Commands PlaySequence(int track, const std::string& volume = "498") {
+    return {OpenOf(track), "set mp3 time format tmsf", "play mp3", "status mp3 length",
+            "setaudio mp3 volume to " + volume};
+}
+
+Commands Then(Commands a, const Commands& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Commands kStopCmds = {"stop mp3", "close all"};
+
+TEST_F(Transport, PlayOpensTheCurrentRowAndFillsTheLabels) {
+    AddTracks(3);
+    mci.Script("status mp3 length", {"183.5"});
+    QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
+    EXPECT_EQ(mci.Take(), PlaySequence(1));
+    EXPECT_EQ(Caption(Label::LengthA), "183.5");
+    EXPECT_EQ(Vars().TrackLength(), 184);
+    EXPECT_EQ(Caption(Label::ArtistA), "(01) track1.mp3");
+    EXPECT_EQ(Mark(1), "P");
+    EXPECT_EQ(Mark(2), "U");
+    EXPECT_TRUE(Vars().IsPlaying());
+    EXPECT_TRUE(window.Timer1().isActive());
+    EXPECT_NE(window.cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(Transport, WithoutRowsOnlyStopActs) {
+    window.SetCaption(Label::LengthA, "5000");
+    window.SetCaption(Label::ELTimeD, "7");
+    window.SetCaption(Label::ArtistA, "(01) x.mp3");
+    for (int b : {kPlay, kPause, kPrevious, kNext})
+        Click(b);
+    EXPECT_TRUE(mci.Take().empty());
+    Click(kStop);
+    EXPECT_EQ(mci.Take(), kStopCmds);
+    for (Label l : {Label::LengthA, Label::PositionA, Label::ELTimeA, Label::ELTimeB,
+                    Label::ELTimeC, Label::ELTimeD})
+        EXPECT_EQ(Caption(l), "0");
+    EXPECT_EQ(Caption(Label::ArtistA), "No Track loaded.");
+}
+
+TEST_F(Transport, PauseThenPlayResumesTheOpenTrack) {
+    AddTracks(2);
+    mci.Script("status mp3 length", {"90000"});
+    mci.Script("status mp3 position", {"1000", "2000", "3000"});
+    Click(kPlay);
+    Tick(), Tick(), Tick();
+    mci.Take();
+    Click(kPause);
+    EXPECT_EQ(mci.Take(), Commands{"pause mp3"});
+    EXPECT_FALSE(window.Timer1().isActive());
+    EXPECT_FALSE(Vars().IsPlaying());
+
+    Click(kPlay); // the open fails on the open alias and "play" continues
+    EXPECT_EQ(mci.Take(), PlaySequence(1));
+    EXPECT_EQ(Elapsed(), "00:03");
+    EXPECT_TRUE(window.Timer1().isActive());
+    EXPECT_EQ(Vars().TrackLength(), 90000);
+}
+
+TEST_F(Transport, PreviousAndNextMoveOneRowWithoutWrapping) {
+    const struct {
+        int rows, playing, button, expected; // expected 0: nothing happens
+    } cases[] = {
+        {3, 2, kNext, 3}, {3, 2, kPrevious, 1}, {3, 1, kPrevious, 0},
+        {3, 3, kNext, 0}, {1, 1, kNext, 0},     {1, 1, kPrevious, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.rows << " rows, row " << c.playing << ", button " << c.button);
+        Click(kClearPlaylist);
+        Click(kStop);
+        AddTracks(c.rows);
+        window.lstFiles().SelectRow(c.playing);
+        Click(kPlay);
+        mci.Take();
+        Click(c.button);
+        if (c.expected == 0) {
+            EXPECT_TRUE(mci.Take().empty());
+            EXPECT_EQ(Current(), c.playing);
+            EXPECT_TRUE(Vars().IsPlaying());
+        } else {
+            EXPECT_EQ(mci.Take(), Then(kStopCmds, PlaySequence(c.expected)));
+            EXPECT_EQ(Current(), c.expected);
+            EXPECT_EQ(Caption(Label::ArtistA), "(0" + std::to_string(c.expected) + ") track" +
+                                                   std::to_string(c.expected) + ".mp3");
+        }
+    }
+}
+
+TEST_F(Transport, PlayOnAnotherRowStartsThatRow) {
+    AddTracks(3);
+    Click(kPlay);
+    window.lstFiles().SelectRow(3);
+    mci.Take();
+    Click(kPlay);
+    EXPECT_EQ(mci.Take(), Then(kStopCmds, PlaySequence(3)));
+    EXPECT_EQ(Caption(Label::ArtistA), "(03) track3.mp3");
+    EXPECT_EQ(Mark(3), "P");
+
+    // The same after a pause: the paused track is closed, the chosen one starts.
+    Click(kPause);
+    window.lstFiles().SelectRow(2);
+    mci.Take();
+    Click(kPlay);
+    EXPECT_EQ(mci.Take(), Then(Commands{"stop mp3", "close all"}, PlaySequence(2)));
+}
+
+TEST_F(Transport, MuteActsOnlyWhilePlayingAndCarriesOverToTheNextTrack) {
+    AddTracks(2);
+    Click(kMute);
+    EXPECT_TRUE(mci.Take().empty());
+    EXPECT_FALSE(Vars().IsMuted());
+
+    Click(kPlay);
+    mci.Take();
+    Click(kMute);
+    EXPECT_EQ(mci.Take(), Commands{"set mp3 audio all off"});
+    EXPECT_TRUE(Vars().IsMuted());
+    EXPECT_EQ(window.CommandLight(6), kRed);
+
+    // The new device starts with sound; the player silences it again.
+    Click(kNext);
+    EXPECT_EQ(mci.Take(), Then(Then(kStopCmds, PlaySequence(2)), {"set mp3 audio all off"}));
+
+    Click(kMute);
+    EXPECT_EQ(mci.Take(), Commands{"set mp3 audio all on"});
+    EXPECT_FALSE(Vars().IsMuted());
+    EXPECT_EQ(window.CommandLight(6), kRed); // switching the sound on leaves the light
+
+    Click(kPause);
+    mci.Take();
+    Click(kMute);
+    EXPECT_TRUE(mci.Take().empty());
+}
+
+TEST_F(Transport, SpeedButtonsSendAndCaptionAlwaysAndPlayKeepsTheSpeed) {
+    const struct {
+        int button;
+        const char *command, *caption;
+    } cases[] = {
+        {kSlowPlay, "set mp3 speed 500", "Slow play"},
+        {kFastPlay, "set mp3 speed 1500", "Fast play"},
+        {kNormalPlay, "set mp3 speed 1000", "Normal play"},
+    };
+    AddTracks(3);
+    for (const auto& c : cases) {
+        Click(c.button); // with no track open as well
+        EXPECT_EQ(mci.Take(), Commands{c.command});
+        EXPECT_EQ(Caption(Label::PlayMode1), c.caption);
+    }
+    Click(kPlay);
+    EXPECT_EQ(mci.Take(), PlaySequence(1)); // normal speed needs no command
+    Click(kSlowPlay);
+    Click(kNext);
+    EXPECT_EQ(mci.Take(), Then(Then({"set mp3 speed 500"}, Then(kStopCmds, PlaySequence(2))),
+                               {"set mp3 speed 500"}));
+    EXPECT_EQ(Caption(Label::PlayMode1), "Slow play");
+}
+
+TEST_F(Transport, RandomSelectTogglesItsFlagAndLight) {
+    Click(kRandomSelect);
+    EXPECT_TRUE(Vars().IsRandom());
+    EXPECT_EQ(window.CommandLight(7), kRed);
+    Click(kRandomSelect);
+    EXPECT_FALSE(Vars().IsRandom());
+    EXPECT_EQ(window.CommandLight(7), kYellow);
+    EXPECT_TRUE(mci.Take().empty());
+}
+
+TEST_F(Transport, VolumeStepsBetweenOneAndSixShapes) {
+    auto lit = [this] {
+        int n = 0;
+        for (int i = 0; i < 6; ++i)
+            n += window.VolumeInd(i) == kVolumeLit;
+        for (int i = n; i < 6; ++i)
+            EXPECT_EQ(window.VolumeInd(i), kVolumeUnlit) << "the column fills from the bottom";
+        return n;
+    };
+    EXPECT_EQ(Vars().VolumeLevel(), 498);
+    EXPECT_EQ(lit(), 3);
+    const struct {
+        int button, level, shapes;
+        bool sent;
+    } steps[] = {
+        {kIncreaseVolume, 664, 4, true}, {kIncreaseVolume, 830, 5, true},
+        {kIncreaseVolume, 996, 6, true}, {kIncreaseVolume, 996, 6, false},
+        {kDecreaseVolume, 830, 5, true}, {kDecreaseVolume, 664, 4, true},
+        {kDecreaseVolume, 498, 3, true}, {kDecreaseVolume, 332, 2, true},
+        {kDecreaseVolume, 166, 1, true}, {kDecreaseVolume, 166, 1, false},
+        {kIncreaseVolume, 332, 2, true},
+    };
+    for (const auto& s : steps) {
+        Click(s.button);
+        EXPECT_EQ(Vars().VolumeLevel(), s.level);
+        EXPECT_EQ(lit(), s.shapes) << s.level;
+        const Commands expected =
+            s.sent ? Commands{"setaudio mp3 volume to " + std::to_string(s.level)} : Commands{};
+        EXPECT_EQ(mci.Take(), expected) << s.level;
+    }
+    // The next Play applies the level chosen while nothing was open.
+    AddTracks(1);
+    Click(kPlay);
+    EXPECT_EQ(mci.Take(), PlaySequence(1, "332"));
+    Click(kMute);
+    EXPECT_EQ(lit(), 2);
+}
+
+TEST_F(Transport, ClearPlaylistLeavesPlaybackAlone) {
+    AddTracks(2);
+    mci.Script("status mp3 length", {"5000"});
+    mci.Script("status mp3 position", {"5000"});
+    Click(kPlay);
+    mci.Take();
+    Click(kClearPlaylist);
+    EXPECT_EQ(window.lstFiles().RowCount(), 0);
+    EXPECT_TRUE(mci.Take().empty());
+    EXPECT_TRUE(window.Timer1().isActive());
+    EXPECT_TRUE(Vars().IsPlaying());
+    Tick(); // the track ends: nothing is left to play
+    EXPECT_EQ(mci.Take(), Then({"status mp3 position"}, kStopCmds));
+    EXPECT_FALSE(window.Timer1().isActive());
+
+    AddTracks(2);
+    EXPECT_EQ(window.lstFiles().SubItemText(1, kOrdinal), "01.");
+}
+
+TEST_F(Transport, DoubleClickRestartsTheRowUnderThePointer) {
+    AddTracks(3);
+    mci.Script("status mp3 length", {"1000"});
+    mci.Script("status mp3 position", {"10"});
+    Click(kPlay);
+    Tick(), Tick();
+    mci.Take();
+    PlaylistView& list = window.lstFiles();
+    const QPoint row2 = list.visualItemRect(list.topLevelItem(1)).center();
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row2);
+    EXPECT_EQ(Current(), 2);
+    EXPECT_EQ(mci.Take(), Then(kStopCmds, PlaySequence(2)));
+    EXPECT_EQ(Elapsed(), "00:00");
+
+    // The current row again: it starts over.
+    Tick();
+    mci.Take();
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row2);
+    EXPECT_EQ(mci.Take(), Then(kStopCmds, PlaySequence(2)));
+    EXPECT_EQ(Elapsed(), "00:00");
+}
+
+TEST_F(Transport, ClosingStopsOnlyWhilePlaying) {
+    AddTracks(1);
+    Click(kPlay);
+    Click(kPause);
+    mci.Take();
+    window.close();
+    EXPECT_TRUE(mci.Take().empty());
+
+    window.show();
+    Click(kPlay);
+    mci.Take();
+    window.close();
+    EXPECT_EQ(mci.Take(), kStopCmds);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(Transport, OpenShowsTheBrowserUnderTheHourglass) {
+    int shown = 0;
+    window.SetBrowserSeam([&] {
+        ++shown;
+        EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+        window.lstFiles().Append("C:\\Music\\", "new.mp3");
+    });
+    QTest::mouseClick(&window.imgControl(kOpen), Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    EXPECT_NE(window.cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(window.lstFiles().RowCount(), 1);
+    EXPECT_TRUE(mci.Take().empty());
+}
+
+} // namespace
+} // namespace tunavo::testing
