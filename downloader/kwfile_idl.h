@@ -1,0 +1,84 @@
+// The description of Brelix's one class: identifiers, the IKwFile members and
+// their dispids. The library builds its type library resource and its dispatch
+// checks from it; clients that bind at build time include it for the IID and
+// the dispids. Nothing else may restate these values.
+#pragma once
+
+#include "platform/com/dispatch.h"
+#include "platform/com/guid.h"
+#include "platform/com/variant.h"
+
+#define BRELIX_LIBRARY_NAME "Brelix"
+#define BRELIX_PROGID "Brelix.KwFile"
+#define BRELIX_LIBID "{AD342C52-8280-11D5-998C-00A04B095160}"
+#define BRELIX_LIBVERSION "1.0"
+#define BRELIX_LIBLCID "0x0409"
+#define BRELIX_IID_IKWFILE "{AD342C5F-8280-11D5-998C-00A04B095160}"
+// The factory serves and registers the class under the interface's GUID; the
+// type library's coclass GUID is described but served by nobody.
+#define BRELIX_CLSID_KWFILE BRELIX_IID_IKWFILE
+#define BRELIX_COCLASS_KWFILE "{AD342C61-8280-11D5-998C-00A04B095160}"
+
+// dispid, name, kind (property or method), automation type
+#define BRELIX_IKWFILE_MEMBERS(X)                                                                  \
+    X(1, LocalFile, property, BSTR)                                                                \
+    X(2, Proxy, property, BSTR)                                                                    \
+    X(3, FailIfExists, property, BOOL)                                                             \
+    X(4, TransferType, property, I4)                                                               \
+    X(5, UserName, property, BSTR)                                                                 \
+    X(6, Password, property, BSTR)                                                                 \
+    X(7, Passive, property, I4)                                                                    \
+    X(8, HttpServer, property, BSTR)                                                               \
+    X(9, ProgramID, property, BSTR)                                                                \
+    X(10, Run, method, VOID)
+
+// The type library as the library embeds it (resource TYPELIB 1).
+#define BRELIX_TYPELIB_MEMBER(id, name, kind, type) "    " #kind " " #id " " #name " " #type "\n"
+#define BRELIX_TYPELIB_TEXT                                                                        \
+    "library " BRELIX_LIBRARY_NAME "\n"                                                            \
+    "  uuid " BRELIX_LIBID "\n"                                                                    \
+    "  version " BRELIX_LIBVERSION "\n"                                                            \
+    "  lcid " BRELIX_LIBLCID "\n"                                                                  \
+    "  importlib stdole2.tlb\n"                                                                    \
+    "  dispinterface IKwFile\n"                                                                    \
+    "    uuid " BRELIX_IID_IKWFILE                                                                 \
+    "\n" BRELIX_IKWFILE_MEMBERS(BRELIX_TYPELIB_MEMBER) "  coclass KwFile\n"                        \
+                                                       "    uuid " BRELIX_COCLASS_KWFILE "\n"      \
+                                                       "    creatable\n"                           \
+                                                       "    default IKwFile\n"
+
+namespace brelix {
+
+inline constexpr char kProgId[] = BRELIX_PROGID;
+inline constexpr com::GUID LIBID_Brelix = com::guid(BRELIX_LIBID);
+inline constexpr com::IID IID_IKwFile = com::guid(BRELIX_IID_IKWFILE);
+inline constexpr com::CLSID CLSID_KwFile = com::guid(BRELIX_CLSID_KWFILE);
+inline constexpr com::GUID COCLASS_KwFile = com::guid(BRELIX_COCLASS_KWFILE);
+
+enum KwFileDispid : com::DISPID {
+#define BRELIX_DISPID(id, name, kind, type) DISPID_##name = id,
+    BRELIX_IKWFILE_MEMBERS(BRELIX_DISPID)
+#undef BRELIX_DISPID
+};
+
+namespace idl {
+inline constexpr com::VARTYPE BSTR = com::VT_BSTR;
+inline constexpr com::VARTYPE BOOL = com::VT_BOOL;
+inline constexpr com::VARTYPE I4 = com::VT_I4;
+inline constexpr com::VARTYPE VOID = com::VT_EMPTY;
+inline constexpr bool property = false;
+inline constexpr bool method = true;
+} // namespace idl
+
+struct MemberInfo {
+    com::DISPID dispid;
+    const char* name;
+    bool isMethod;
+    com::VARTYPE type; // VT_EMPTY for a method
+};
+
+#define BRELIX_MEMBER_INFO(id, name, kind, type) {id, #name, idl::kind, idl::type},
+inline constexpr MemberInfo kKwFileMembers[] = {BRELIX_IKWFILE_MEMBERS(BRELIX_MEMBER_INFO)};
+#undef BRELIX_MEMBER_INFO
+
+} // namespace brelix

@@ -1,0 +1,53 @@
+#include "downloader/object_factory.h"
+
+#include "downloader/module.h"
+
+namespace brelix {
+
+com::HRESULT ObjectFactory::QueryInterface(com::REFIID riid, void** ppvObject) {
+    if (!ppvObject)
+        return com::E_POINTER;
+    *ppvObject = nullptr;
+    if (riid != com::IID_IUnknown && riid != com::IID_IClassFactory)
+        return com::E_NOINTERFACE;
+    AddRef();
+    *ppvObject = static_cast<com::IClassFactory*>(this);
+    return com::S_OK;
+}
+
+com::ULONG ObjectFactory::AddRef() {
+    return ++refs_;
+}
+
+com::ULONG ObjectFactory::Release() {
+    // The library's own reference is never given back: the object is static.
+    com::ULONG expected = refs_.load();
+    while (expected > 1 && !refs_.compare_exchange_weak(expected, expected - 1)) {
+    }
+    return expected > 1 ? expected - 1 : expected;
+}
+
+com::HRESULT ObjectFactory::CreateInstance(com::IUnknown* pUnkOuter, com::REFIID riid,
+                                           void** ppvObject) {
+    if (!ppvObject)
+        return com::E_POINTER;
+    *ppvObject = nullptr;
+    if (pUnkOuter)
+        return com::CLASS_E_NOAGGREGATION;
+    com::IUnknown* object = create_();
+    if (!object)
+        return com::E_OUTOFMEMORY;
+    const com::HRESULT hr = object->QueryInterface(riid, ppvObject);
+    object->Release(); // the caller's reference, when there is one, keeps it alive
+    return hr;
+}
+
+com::HRESULT ObjectFactory::LockServer(com::BOOL fLock) {
+    if (fLock)
+        moduleLock();
+    else
+        moduleUnlock();
+    return com::S_OK;
+}
+
+} // namespace brelix
