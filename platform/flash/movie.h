@@ -49,6 +49,7 @@ struct FillStyle {
     Matrix matrix;                    // gradient or bitmap space to shape space
     std::vector<GradientStop> stops;  // gradients
     uint8_t spread = 0;               // 0 pad, 1 reflect, 2 repeat
+    bool linearRgb = false;           // gradient interpolated in linear light
     double focal = 0;                 // focal gradients, -1 to 1
     uint16_t bitmapId = 0;
     bool repeat = true, smooth = true; // bitmaps

@@ -30,6 +30,7 @@ bool readMorphFill(BitReader& r, FillStyle& s, FillStyle& e) {
         e.matrix = readMatrix(r);
         uint8_t head = r.u8();
         s.spread = e.spread = (head >> 6) & 3;
+        s.linearRgb = e.linearRgb = ((head >> 4) & 3) == 1;
         for (unsigned i = 0; i < (head & 15u) && r.ok(); ++i) {
             GradientStop a, b;
             a.ratio = r.u8();

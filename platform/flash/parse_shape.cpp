@@ -15,7 +15,7 @@ int32_t clampCoord(int64_t v) {
 
 bool readGradient(BitReader& r, int shapeVersion, FillStyle& f) {
     f.spread = static_cast<uint8_t>(r.ub(2));
-    r.ub(2); // interpolation mode: drawn in sRGB either way
+    f.linearRgb = r.ub(2) == 1;
     unsigned count = r.ub(4);
     for (unsigned i = 0; i < count && r.ok(); ++i) {
         GradientStop s;

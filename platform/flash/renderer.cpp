@@ -67,6 +67,32 @@ QImage applyCxform(const QImage& src, const ColorTransform& cx) {
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double toSrgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+
+// QGradient blends in sRGB; blending in linear light is approximated by extra stops.
+QGradientStops linearLightStops(const QGradientStops& in) {
+    QGradientStops out;
+    constexpr int kSteps = 16;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        out.append(in[i]);
+        if (i + 1 == in.size())
+            break;
+        const QColor a = in[i].second, b = in[i + 1].second;
+        for (int k = 1; k < kSteps; ++k) {
+            const double t = double(k) / kSteps;
+            auto mixc = [t](double x, double y) {
+                return toSrgb(toLinear(x) + (toLinear(y) - toLinear(x)) * t);
+            };
+            QColor c = QColor::fromRgbF(mixc(a.redF(), b.redF()), mixc(a.greenF(), b.greenF()),
+                                        mixc(a.blueF(), b.blueF()),
+                                        a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+            out.append({in[i].first + (in[i + 1].first - in[i].first) * t, c});
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 Renderer::Renderer(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {}
@@ -154,11 +180,15 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
     g.setSpread(fill.spread == 1 ? QGradient::ReflectSpread
                 : fill.spread == 2 ? QGradient::RepeatSpread
                                    : QGradient::PadSpread);
+    // Flash takes the ratios in file order, each at least the one before it.
     QGradientStops stops;
-    for (const GradientStop& s : fill.stops)
-        stops.append({s.ratio / 255.0, toQt(s.color, cx)});
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const QGradientStop& a, const QGradientStop& b) { return a.first < b.first; });
+    int last = 0;
+    for (const GradientStop& s : fill.stops) {
+        last = std::max(last, int{s.ratio});
+        stops.append({last / 255.0, toQt(s.color, cx)});
+    }
+    if (fill.linearRgb)
+        stops = linearLightStops(stops);
     g.setStops(stops);
     QBrush b(g);
     QTransform m = toQt(fill.matrix);
