@@ -137,8 +137,14 @@ uint32_t GstDevice::open(const std::string& path) {
     gst_bus_set_sync_handler(bus, onMessage, this, nullptr);
     gst_object_unref(bus);
 
-    if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        !waitSettled()) {
+    if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        teardown();
+        return kErrInvalidFile;
+    }
+    // The frame walk reads the whole file; it runs here while GStreamer
+    // prerolls on its own threads.
+    const Mp3Scan scan = scanMp3File(path);
+    if (!waitSettled()) {
         teardown();
         return kErrInvalidFile;
     }
@@ -153,8 +159,7 @@ uint32_t GstDevice::open(const std::string& path) {
     }
     // GStreamer estimates MP3 lengths from the bitrate or a VBR header, which
     // can be far off; the frames themselves say how long the file plays.
-    Mp3Scan scan = mpegAudio ? scanMp3File(path) : Mp3Scan();
-    if (scan.found)
+    if (mpegAudio && scan.found)
         lengthMs_ = scan.durationMs();
     else if (durationNs > 0)
         lengthMs_ = static_cast<uint32_t>(durationNs / GST_MSECOND);

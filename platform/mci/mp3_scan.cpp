@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mci {
 namespace {
@@ -71,9 +71,77 @@ bool parseHeader(const unsigned char* p, Header* h) {
     return true;
 }
 
+// Bytes of the file by position; at() gives len bytes from pos, or nullptr
+// past the end.
+class Source {
+  public:
+    explicit Source(size_t size) : size_(size) {}
+    virtual ~Source() = default;
+    virtual const unsigned char* at(size_t pos, size_t len) = 0;
+    size_t size() const { return size_; }
+
+  protected:
+    size_t size_;
+};
+
+class MemorySource : public Source {
+  public:
+    MemorySource(const unsigned char* data, size_t size) : Source(size), data_(data) {}
+    const unsigned char* at(size_t pos, size_t len) override {
+        return pos <= size_ && len <= size_ - pos ? data_ + pos : nullptr;
+    }
+
+  private:
+    const unsigned char* data_;
+};
+
+// Reads the file through a window that moves forward. Reading beats mapping
+// here: page faults on a mapped file cost ten times the walk itself.
+class FileSource : public Source {
+  public:
+    FileSource(int fd, size_t size) : Source(size), fd_(fd), buffer_(kWindow) {}
+    const unsigned char* at(size_t pos, size_t len) override {
+        if (pos > size_ || len > size_ - pos || len > kWindow - kBackoff)
+            return nullptr;
+        if (pos < start_ || pos + len > end_ || !filled_) {
+            if (!fill(pos))
+                return nullptr;
+        }
+        return buffer_.data() + (pos - start_);
+    }
+
+  private:
+    // Keeps some bytes behind the asked position in the window, since a
+    // failed look-ahead goes back to the byte after where it started.
+    static constexpr size_t kWindow = 64 * 1024;
+    static constexpr size_t kBackoff = 16 * 1024;
+
+    bool fill(size_t pos) {
+        start_ = pos > kBackoff ? pos - kBackoff : 0;
+        const size_t want = std::min(kWindow, size_ - start_);
+        size_t got = 0;
+        while (got < want) {
+            ssize_t n =
+                pread(fd_, buffer_.data() + got, want - got, static_cast<off_t>(start_ + got));
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        end_ = start_ + got;
+        filled_ = true;
+        return got == want;
+    }
+
+    int fd_;
+    std::vector<unsigned char> buffer_;
+    size_t start_ = 0;
+    size_t end_ = 0;
+    bool filled_ = false;
+};
+
 class Scanner {
   public:
-    Scanner(const unsigned char* data, size_t size) : data_(data), size_(size) {}
+    explicit Scanner(Source& source) : src_(source), size_(source.size()) {}
 
     Mp3Scan run() {
         Mp3Scan scan;
@@ -91,7 +159,7 @@ class Scanner {
         while (pos + 4 <= size_) {
             Header h;
             uint32_t size = 0;
-            if (parseHeader(data_ + pos, &h) && h.fixedBits == fixed_ && frameSize(pos, h, &size) &&
+            if (headerAt(pos, &h) && h.fixedBits == fixed_ && frameSize(pos, h, &size) &&
                 pos + size <= size_) {
                 ++scan.frames;
                 pos += size;
@@ -110,10 +178,20 @@ class Scanner {
     }
 
   private:
-    size_t skipId3v2(size_t pos) const {
-        while (pos + 10 <= size_ && std::memcmp(data_ + pos, "ID3", 3) == 0) {
-            const unsigned char* p = data_ + pos;
-            if ((p[6] | p[7] | p[8] | p[9]) & 0x80)
+    bool headerAt(size_t pos, Header* h) {
+        const unsigned char* p = src_.at(pos, 4);
+        return p && parseHeader(p, h);
+    }
+
+    bool textAt(size_t pos, const char* text) {
+        const size_t len = std::strlen(text);
+        const unsigned char* p = src_.at(pos, len);
+        return p && std::memcmp(p, text, len) == 0;
+    }
+
+    size_t skipId3v2(size_t pos) {
+        while (const unsigned char* p = src_.at(pos, 10)) {
+            if (std::memcmp(p, "ID3", 3) != 0 || ((p[6] | p[7] | p[8] | p[9]) & 0x80))
                 break;
             size_t tagSize = (static_cast<size_t>(p[6]) << 21) | (p[7] << 14) | (p[8] << 7) | p[9];
             pos += 10 + tagSize + ((p[5] & 0x10) ? 10 : 0);
@@ -131,7 +209,7 @@ class Scanner {
         if (freeSize_ == 0) {
             for (size_t next = pos + 24; next + 4 <= size_ && next < pos + 8192; ++next) {
                 Header n;
-                if (parseHeader(data_ + next, &n) && n.fixedBits == h.fixedBits && n.bitrate == 0) {
+                if (headerAt(next, &n) && n.fixedBits == h.fixedBits && n.bitrate == 0) {
                     freeSize_ = static_cast<uint32_t>(next - pos) - (h.padded ? 1 : 0);
                     break;
                 }
@@ -150,7 +228,7 @@ class Scanner {
     bool findStart(size_t* pos, Header* out, uint32_t fixed) {
         const size_t limit = fixed ? size_ : std::min(size_, *pos + kSearchLimit);
         for (size_t p = *pos; p + 4 <= limit; ++p) {
-            if (!fixed && std::memcmp(data_ + p, "ID3", 3) == 0 && p + 10 <= size_) {
+            if (!fixed && textAt(p, "ID3")) {
                 size_t after = skipId3v2(p);
                 if (after > p) {
                     p = after - 1;
@@ -158,7 +236,7 @@ class Scanner {
                 }
             }
             Header h;
-            if (!parseHeader(data_ + p, &h) || (fixed && h.fixedBits != fixed))
+            if (!headerAt(p, &h) || (fixed && h.fixedBits != fixed))
                 continue;
             uint32_t savedFree = freeSize_;
             if (!fixed)
@@ -184,7 +262,7 @@ class Scanner {
             if (at + 4 > size_)
                 return i > 0 || at <= size_; // the chain reaches the end
             Header next;
-            if (!parseHeader(data_ + at, &next) || next.fixedBits != h.fixedBits ||
+            if (!headerAt(at, &next) || next.fixedBits != h.fixedBits ||
                 (next.bitrate == 0) != (h.bitrate == 0))
                 return false;
             cur = next;
@@ -192,25 +270,26 @@ class Scanner {
         return true;
     }
 
-    void readInfoFrame(size_t pos, const Header& h, Mp3Scan* scan) const {
+    void readInfoFrame(size_t pos, const Header& h, Mp3Scan* scan) {
         const uint32_t sideInfo = h.version == 1 ? (h.mono ? 17 : 32) : (h.mono ? 9 : 17);
-        const bool crc = (data_[pos + 1] & 1) == 0;
+        const unsigned char* header = src_.at(pos, 4);
+        const bool crc = header && (header[1] & 1) == 0;
         const size_t xing = pos + 4 + (crc ? 2 : 0) + sideInfo;
-        if (xing + 8 <= size_ && (std::memcmp(data_ + xing, "Xing", 4) == 0 ||
-                                  std::memcmp(data_ + xing, "Info", 4) == 0)) {
+        if (textAt(xing, "Xing") || textAt(xing, "Info")) {
             scan->hasInfoFrame = true;
             // LAME's tag: 12 bits of encoder delay, 12 bits of padding, which
             // the decoder drops. Other encoders' tags are not honoured by it.
             const size_t lame = xing + 120;
-            if (lame + 24 <= size_ && std::memcmp(data_ + lame, "LAME", 4) == 0) {
-                const unsigned char* d = data_ + lame + 21;
+            const unsigned char* tag = src_.at(lame, 24);
+            if (tag && std::memcmp(tag, "LAME", 4) == 0) {
+                const unsigned char* d = tag + 21;
                 scan->encoderDelay = (d[0] << 4) | (d[1] >> 4);
                 scan->padding = ((d[1] & 0x0F) << 8) | d[2];
             }
         }
     }
 
-    const unsigned char* data_;
+    Source& src_;
     size_t size_;
     uint32_t fixed_ = 0;
     uint32_t freeSize_ = 0;
@@ -228,7 +307,8 @@ uint32_t Mp3Scan::durationMs() const {
 }
 
 Mp3Scan scanMp3(const unsigned char* data, size_t size) {
-    return Scanner(data, size).run();
+    MemorySource source(data, size);
+    return Scanner(source).run();
 }
 
 Mp3Scan scanMp3File(const std::string& path) {
@@ -238,12 +318,8 @@ Mp3Scan scanMp3File(const std::string& path) {
     struct stat st;
     Mp3Scan scan;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        size_t size = static_cast<size_t>(st.st_size);
-        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-            scan = scanMp3(static_cast<const unsigned char*>(map), size);
-            munmap(map, size);
-        }
+        FileSource source(fd, static_cast<size_t>(st.st_size));
+        scan = Scanner(source).run();
     }
     ::close(fd);
     return scan;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +88,28 @@ TEST(Mp3ScanTest, CountsTheFramesOfEveryLayout) {
         EXPECT_EQ(c.frames, s.frames);
         EXPECT_EQ(c.durationMs, s.durationMs());
     }
+}
+
+TEST(Mp3ScanTest, FileWalkMatchesTheWalkInMemory) {
+    // Several times the read window, with junk and tags that straddle its edges.
+    std::string bytes = id3v2(70000);
+    for (int block = 0; block < 6; ++block) {
+        bytes += frames(block % 2 ? kMpeg1Padded : kMpeg1, block % 2 ? 418 : 417, 150);
+        bytes += std::string(block * 997, static_cast<char>(block));
+    }
+    bytes += "TAG" + std::string(125, ' ');
+    char name[] = "/tmp/tunavo-scan-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
+    close(fd);
+    const mci::Mp3Scan fromFile = mci::scanMp3File(name);
+    unlink(name);
+    const mci::Mp3Scan inMemory = scan(bytes);
+    EXPECT_EQ(900u, inMemory.frames);
+    EXPECT_EQ(inMemory.frames, fromFile.frames);
+    EXPECT_EQ(inMemory.durationMs(), fromFile.durationMs());
+    EXPECT_FALSE(mci::scanMp3File("/nonexistent/file.mp3").found);
 }
 
 TEST(Mp3ScanTest, FindsNothingInWhatIsNotMpegAudio) {
