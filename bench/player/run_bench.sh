@@ -68,11 +68,20 @@ PY
 lame --quiet -b 192 "$work/tone.wav" "$work/tone.mp3"
 uri="file://$work/tone.mp3"
 
-cpu_s() { # command... -> user+system CPU seconds
-  /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null 2>&1
-  awk '{printf "%.2f", $1 + $2}' "$work/time"
+ticks() { # pid -> user+system clock ticks so far
+  awk '{print $14 + $15}' "/proc/$1/stat"
 }
-layer=$(cpu_s "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "wait 60000")
-player=$(cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60)
-echo "CPU while playing 60 s: playback layer alone ${layer} s, player window ${player} s," \
-  "ratio $(awk -v a="$player" -v b="$layer" 'BEGIN {printf "%.2f", a/b}') (goal <= 1.1)"
+steady_cpu_s() { # command... -> CPU seconds spent from 5 s to 55 s after start
+  "$@" >/dev/null 2>&1 &
+  local pid=$! a b
+  sleep 5
+  a=$(ticks "$pid")
+  sleep 50
+  b=$(ticks "$pid")
+  wait "$pid" 2>/dev/null || true
+  awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b - a) / hz}'
+}
+layer=$(steady_cpu_s "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "wait 60000")
+player=$(steady_cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60)
+echo "CPU while playing (50 s of a 60 s track, start-up left out): playback layer alone ${layer} s," \
+  "player window ${player} s, ratio $(awk -v a="$player" -v b="$layer" 'BEGIN {printf "%.2f", a/b}') (goal <= 1.1)"

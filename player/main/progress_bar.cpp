@@ -22,7 +22,10 @@ ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ProgressBar::resizeEvent(QResizeEvent*) {
-    picture_ = QImage(size(), QImage::Format_RGB32);
+    // Kept at the screen's pixel density, so the stroke's end is sharp at 2x too.
+    const qreal ratio = devicePixelRatioF();
+    picture_ = QImage(size() * ratio, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(ratio);
     Clear();
 }
 
