@@ -5,6 +5,7 @@
 #include "downloader/module.h"
 #include "downloader/object_factory.h"
 #include "downloader/registration.h"
+#include "downloader/worker_thread.h"
 #include "platform/trace.h"
 
 using namespace brelix;
@@ -12,6 +13,7 @@ using namespace brelix;
 extern "C" {
 
 com::HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** out) {
+    TRACE("brelix", "%s %s", com::guidToString(clsid).c_str(), com::guidToString(iid).c_str());
     if (!out)
         return com::E_POINTER;
     *out = nullptr;
@@ -23,7 +25,7 @@ com::HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** out)
 }
 
 com::HRESULT DllCanUnloadNow() {
-    if (moduleCount() != 0)
+    if (moduleCount() != 0 || workersRunning())
         return com::S_FALSE;
     std::lock_guard<std::mutex> lock(factoryListLock());
     for (ObjectFactory* f : moduleFactories())
@@ -34,6 +36,7 @@ com::HRESULT DllCanUnloadNow() {
 
 com::HRESULT DllRegisterServer() {
     const std::string path = libraryPath();
+    TRACE("brelix", "%s", path.c_str());
     std::lock_guard<std::mutex> lock(factoryListLock());
     for (ObjectFactory* f : moduleFactories())
         if (com::HRESULT hr = registerFactory(*f, path); com::FAILED(hr)) {
@@ -45,6 +48,7 @@ com::HRESULT DllRegisterServer() {
 
 com::HRESULT DllUnregisterServer() {
     const std::string path = libraryPath();
+    TRACE("brelix", "%s", path.c_str());
     std::lock_guard<std::mutex> lock(factoryListLock());
     for (ObjectFactory* f : moduleFactories())
         if (com::HRESULT hr = unregisterFactory(*f, path); com::FAILED(hr))

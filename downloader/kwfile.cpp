@@ -156,6 +156,7 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
                              com::WORD wFlags, com::DISPPARAMS* pDispParams,
                              com::VARIANT* pVarResult, com::EXCEPINFO* pExcepInfo,
                              com::UINT* puArgErr) {
+    TRACE("brelix", "dispid %d flags %u", dispIdMember, unsigned{wFlags});
     if (riid != com::IID_NULL)
         return com::DISP_E_UNKNOWNINTERFACE;
     if (!pDispParams || (pDispParams->cArgs && !pDispParams->rgvarg) ||

@@ -4,16 +4,29 @@
 #include "platform/trace.h"
 
 #include <cerrno>
+#include <mutex>
 #include <new>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace brelix {
 namespace {
 
 // Below normal: a few steps nicer than the thread that starts it.
 constexpr int kBelowNormalNiceStep = 5;
+
+// Threads started and not yet seen to be gone. They are joinable rather than
+// detached only so that their end can be seen; nobody waits for them.
+std::mutex workersLock;
+std::vector<pthread_t> workers;
+
+// Forgets the workers whose threads have ended. Call with workersLock held.
+void reapEnded() {
+    for (auto it = workers.begin(); it != workers.end();)
+        it = ::pthread_tryjoin_np(*it, nullptr) == 0 ? workers.erase(it) : it + 1;
+}
 
 struct Start {
     WorkerProc proc;
@@ -47,23 +60,31 @@ bool startWorkerThread(WorkerProc proc, void* block) {
     auto* start = new (std::nothrow) Start{proc, block};
     if (!start)
         return false;
-    pthread_attr_t attr;
-    if (::pthread_attr_init(&attr) != 0) {
+    std::lock_guard<std::mutex> lock(workersLock);
+    reapEnded();
+    try {
+        workers.reserve(workers.size() + 1); // so that a started worker is always kept
+    } catch (const std::bad_alloc&) {
         delete start;
         return false;
     }
-    ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     moduleLock();
     pthread_t thread;
-    const int rc = ::pthread_create(&thread, &attr, run, start);
-    ::pthread_attr_destroy(&attr);
+    const int rc = ::pthread_create(&thread, nullptr, run, start);
     if (rc != 0) {
         moduleUnlock();
         delete start;
         TRACE("brelix", "cannot start a worker (error %d)", rc);
         return false;
     }
+    workers.push_back(thread);
     return true;
+}
+
+bool workersRunning() {
+    std::lock_guard<std::mutex> lock(workersLock);
+    reapEnded();
+    return !workers.empty();
 }
 
 } // namespace brelix

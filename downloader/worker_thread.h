@@ -1,13 +1,19 @@
-// Starting the component's detached workers at below-normal priority.
+// Starting the component's workers at below-normal priority.
 #pragma once
 
 namespace brelix {
 
 using WorkerProc = unsigned (*)(void* block);
 
-// Starts proc(block) on a detached thread whose nice value is raised. The
-// worker holds the module count until it ends, so the library is not unloaded
-// under it. False when the thread cannot be started; block is then not touched.
+// Starts proc(block) on a thread of its own whose nice value is raised; nothing
+// waits for it. The worker holds the module count until it ends, so the
+// library is not unloaded under it. False when the thread cannot be started;
+// block is then not touched.
 bool startWorkerThread(WorkerProc proc, void* block);
+
+// True while a worker started here has not fully ended. A worker drops the
+// module count as its last act but still returns through the library's code;
+// only once its thread is gone may the library be unmapped.
+bool workersRunning();
 
 } // namespace brelix

@@ -14,23 +14,23 @@ LibraryTable::~LibraryTable() = default;
 
 HRESULT LibraryTable::getClassObject(const std::string& path, REFCLSID clsid, REFIID iid,
                                      void** out) {
+    // Held across the call, so that freeUnused cannot unload the library
+    // between finding its entry point and the factory's reference being taken.
+    std::lock_guard<std::mutex> lock(mutex_);
     DllGetClassObjectFn get = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& lib : libraries_)
-            if (lib->path() == path)
-                get = lib->getClassObject();
-        if (!get) {
-            HRESULT hr = S_OK;
-            std::string error;
-            auto lib = ServerLibrary::open(path, ServerLibrary::GetClassObject, &hr, &error);
-            if (!lib) {
-                TRACE("com", "%s", error.c_str());
-                return hr;
-            }
+    for (const auto& lib : libraries_)
+        if (lib->path() == path)
             get = lib->getClassObject();
-            libraries_.push_back(std::move(lib));
+    if (!get) {
+        HRESULT hr = S_OK;
+        std::string error;
+        auto lib = ServerLibrary::open(path, ServerLibrary::GetClassObject, &hr, &error);
+        if (!lib) {
+            TRACE("com", "%s", error.c_str());
+            return hr;
         }
+        get = lib->getClassObject();
+        libraries_.push_back(std::move(lib));
     }
     return get(clsid, iid, out);
 }
@@ -91,6 +91,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, uint32_t clsctx, void* /*reserved*/, RE
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFIID iid, void** out) {
+    TRACE("com", "%s", guidToString(clsid).c_str());
     if (!out)
         return E_POINTER;
     *out = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/com/progid.h"
 
 #include "platform/com/registry.h"
+#include "platform/trace.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,8 @@ void CoTaskMemFree(void* p) {
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
     if (!progId || !clsid)
         return E_INVALIDARG;
-    std::u16string_view wide(progId);
-    const std::string name = utf8FromWide(wide);
+    const std::string name = utf8FromWide(progId);
+    TRACE("com", "%s", name.c_str());
     if (name.empty() || name.find('\\') != std::string::npos)
         return CO_E_CLASSSTRING;
     std::string text;

@@ -1,6 +1,7 @@
 #include "platform/com/registry_text.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace com::reg {
 namespace {
@@ -93,6 +94,28 @@ bool pathLess(const std::string& a, const std::string& b) {
     return a.size() < b.size();
 }
 
+// Finds keys by path in constant time while a file is read.
+class PathIndex {
+  public:
+    // The position of the key, added with its missing parents when absent.
+    std::size_t add(std::vector<Key>& keys, std::string_view path) {
+        std::string folded(path);
+        for (char& c : folded)
+            c = lower(c);
+        if (auto it = positions_.find(folded); it != positions_.end())
+            return it->second;
+        const std::string parent = parentPath(path);
+        if (!isRootPath(parent))
+            add(keys, parent);
+        keys.push_back({std::string(path), std::nullopt});
+        positions_.emplace(std::move(folded), keys.size() - 1);
+        return keys.size() - 1;
+    }
+
+  private:
+    std::unordered_map<std::string, std::size_t> positions_;
+};
+
 } // namespace
 
 bool samePath(std::string_view a, std::string_view b) {
@@ -153,6 +176,7 @@ bool validKeyPath(std::string_view path) {
 
 ParsedText parseRegistryText(std::string_view text) {
     ParsedText result;
+    PathIndex index;
     Key* current = nullptr;
     bool first = true;
     while (!text.empty()) {
@@ -176,8 +200,7 @@ ParsedText parseRegistryText(std::string_view text) {
                 result.complete = false;
                 break;
             }
-            bool added = false;
-            current = isRootPath(path) ? nullptr : &ensureKey(result.keys, path, added);
+            current = isRootPath(path) ? nullptr : &result.keys[index.add(result.keys, path)];
             continue;
         }
         if (current && line.size() > 2 && line.substr(0, 2) == "@=") {

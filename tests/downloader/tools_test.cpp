@@ -95,11 +95,11 @@ TEST_F(Tools, RegsvrRefusesWhatIsNotAComponent) {
 TEST_F(Tools, KwrunDrivesTheObjectAsThePlayerDoes) {
     ASSERT_EQ(shell(regsvr + library).status, 0);
     const std::string password = "Sw0rdfish-4711";
-    const Result r =
-        shell("printf '" + password + "\\n' | " + kwrun + "--wait 0.1 LocalFile=" + dir.path() +
-              "/advflash.swf FailIfExists=0 "
-              "TransferType=0 UserName=tunavo Password=- Passive=1 "
-              "HttpServer=http://127.0.0.1:9/ads ProgramID=TNV-1");
+    const Result r = shell("printf '" + password + "\\n' | TUNAVO_TRACE=1 " + kwrun +
+                           "--wait 0.1 LocalFile=" + dir.path() +
+                           "/advflash.swf FailIfExists=0 "
+                           "TransferType=0 UserName=tunavo Password=- Passive=1 "
+                           "HttpServer=http://127.0.0.1:9/ads ProgramID=TNV-1");
     EXPECT_EQ(r.status, 0) << r.output;
     for (const char* name :
          {"CLSIDFromProgID", "CoCreateInstance", "LocalFile", "FailIfExists", "TransferType",
@@ -107,6 +107,7 @@ TEST_F(Tools, KwrunDrivesTheObjectAsThePlayerDoes) {
         EXPECT_NE(r.output.find(std::string(name) + ": 0x00000000 S_OK"), std::string::npos)
             << name << "\n"
             << r.output;
+    EXPECT_NE(r.output.find("trace:brelix"), std::string::npos); // traced, yet no secret
     EXPECT_EQ(r.output.find(password), std::string::npos);
 }
 
