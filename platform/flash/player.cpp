@@ -91,8 +91,12 @@ void Player::applyTags(TimelineState& t, const Frame& frame) {
 void Player::enterFrame(TimelineState& t, uint32_t frame, bool runActions) {
     if (!t.timeline || frame >= t.timeline->frames.size())
         return;
-    t.frame = frame;
     const Frame& f = t.timeline->frames[frame];
+    // A movie whose scripts jump about without end gets no more than its share.
+    work_ += 1 + f.tags.size() + f.actions.size();
+    if (work_ > limits::kMaxWorkPerTick)
+        return;
+    t.frame = frame;
     applyTags(t, f);
     if (runActions && !f.actions.empty())
         pendingActions_.emplace_back(&t, &f.actions);
@@ -110,10 +114,10 @@ void Player::seek(TimelineState& t, uint32_t frame) {
     if (frame <= t.frame) {
         clear(t);
         dirty_ = true;
-        for (uint32_t i = 0; i < frame; ++i)
+        for (uint32_t i = 0; i < frame && work_ <= limits::kMaxWorkPerTick; ++i)
             enterFrame(t, i, false);
     } else {
-        for (uint32_t i = t.frame + 1; i < frame; ++i)
+        for (uint32_t i = t.frame + 1; i < frame && work_ <= limits::kMaxWorkPerTick; ++i)
             enterFrame(t, i, false);
     }
     enterFrame(t, frame, true);
@@ -140,6 +144,8 @@ void Player::advance(TimelineState& t) {
 
 void Player::runActions(TimelineState& t, const std::vector<Action>& actions, bool fromClick) {
     for (const Action& a : actions) {
+        if (++work_ > limits::kMaxWorkPerTick)
+            return;
         switch (a.op) {
         case Action::Stop:
             t.playing = false;
@@ -177,6 +183,7 @@ void Player::runActions(TimelineState& t, const std::vector<Action>& actions, bo
 }
 
 void Player::tick() {
+    work_ = 0;
     advance(root_);
     runPending();
 }
@@ -195,6 +202,7 @@ void Player::runPending() {
 }
 
 void Player::rewind() {
+    work_ = 0;
     clear(root_);
     root_.frame = 0;
     root_.playing = true;
@@ -206,11 +214,13 @@ void Player::rewind() {
 }
 
 void Player::gotoFrame(uint32_t frame) {
+    work_ = 0;
     seek(root_, frame);
     pendingActions_.clear();
 }
 
 void Player::click(const std::vector<Action>& actions) {
+    work_ = 0;
     runActions(root_, actions, true);
     pendingActions_.clear();
 }

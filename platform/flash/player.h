@@ -82,6 +82,7 @@ private:
     bool loop_ = true;
     bool dirty_ = true;
     size_t instances_ = 0;
+    size_t work_ = 0; // against limits::kMaxWorkPerTick, reset on each step
     std::vector<std::pair<TimelineState*, const std::vector<Action>*>> pendingActions_;
     // Timelines alive now: an action may end a timeline whose own actions still wait.
     std::unordered_set<const TimelineState*> live_;

@@ -72,6 +72,30 @@ constexpr double kNearShare = 0.97;
 
 // Movies that match by our measure today; the floor this test holds.
 const std::set<std::string> kMatchingFloor = {
+    "ruffle_focal_radial.output",
+    "ruffle_gradient_reflect.output",
+    "ruffle_strokes_scale.output",
+    "ruffle_overlaps.output",
+    "ruffle_masks.output",
+    "ruffle_heavy_tesselation.output",
+    "ruffle_avm2_button_state.output",
+    "ruffle_cab_morph.output",
+    "shumway_gradientTransform.output",
+    "shumway_gradient.output",
+    "shumway_invalidClipDepth.output",
+    "shumway_acid-clip-2.output",
+    "shumway_acid-chars.output",
+    "shumway_acid-text.output",
+    "shumway_acid-child.frame5",
+    "shumway_acid-child.output",
+    "gnash_simple_loop_test.frame1",
+    "gnash_simple_loop_test.frame2",
+    "gnash_simple_loop_test.frame3",
+    "gnash_simple_loop_test.frame4",
+    "gnash_simple_loop_test.frame5",
+    "gnash_simple_loop_test.frame6",
+    "gnash_simple_loop_test.frame7",
+    "gnash_missing_bitmap.output",
 };
 
 struct Diff {
