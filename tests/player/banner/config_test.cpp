@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -154,6 +156,27 @@ TEST_F(ReadConfig, MissingOrUnreadableFileChangesNothing) {
     EXPECT_EQ(Read(std::nullopt), unchanged);
     std::filesystem::create_directory(dir / "flashcfg.ini");
     EXPECT_EQ(Read(std::nullopt), unchanged);
+}
+
+TEST_F(ReadConfig, GarbageFilesStoreAllOrNothingAndOnlyLowerCase) {
+    std::mt19937 random(20261214);
+    const std::string alphabet = "0123456789 ,\"\r\nAZaz\t\x80\xff";
+    for (int round = 0; round < 500; ++round) {
+        std::string content(random() % 120, '\0');
+        for (char& c : content)
+            c = random() % 8 ? alphabet[random() % alphabet.size()] : char(random());
+        const Values got = Read(content);
+        const bool kept = got == unchanged;
+        for (const std::string& value : got) {
+            EXPECT_TRUE(kept || value.rfind("old", 0) != 0) << "round " << round;
+            if (!kept) {
+                EXPECT_EQ(std::count_if(value.begin(), value.end(),
+                                        [](char c) { return c >= 'A' && c <= 'Z'; }),
+                          0)
+                    << "round " << round;
+            }
+        }
+    }
 }
 
 TEST(ShippedConfig, DecodesToTheLocalDemoService) {
