@@ -1,6 +1,9 @@
 // Tunavo: takes no arguments; the playlist starts empty every time.
 #include "platform/files/short_path.h"
+#include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
+#include "player/banner/ad_banner.h"
+#include "player/banner/flash_banner_control.h"
 #include "player/main/frm_main.h"
 
 #include <QApplication>
@@ -36,6 +39,11 @@ int main(int argc, char** argv) {
     seams.ShortPath = files::GetShortPathNameA;
     tunavo::frmMain window(std::move(seams));
     QApplication::setWindowIcon(window.windowIcon());
+    auto* swfCtrl = new FlashControl;
+    window.SetBannerControl(swfCtrl);
+    window.SetAdBanner(
+        std::make_unique<tunavo::AdBanner>(std::make_unique<tunavo::FlashBannerControl>(swfCtrl),
+                                           QCoreApplication::applicationDirPath().toStdString()));
 
     ExitAfterFirstPaint exitFilter;
     if (const char* v = std::getenv("TUNAVO_EXIT_AFTER_PAINT"); v && *v == '1')

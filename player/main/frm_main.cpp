@@ -1,5 +1,6 @@
 #include "player/main/frm_main.h"
 
+#include "player/banner/ad_banner.h"
 #include "player/main/artwork.h"
 #include "player/main/caption_bar.h"
 #include "player/main/client_surface.h"
@@ -169,6 +170,10 @@ void frmMain::SetBannerControl(QWidget* banner) {
     banner_->show();
 }
 
+void frmMain::SetAdBanner(std::unique_ptr<AdBanner> banner) {
+    adBanner_ = std::move(banner);
+}
+
 QWidget& frmMain::clientArea() {
     return *client_;
 }
@@ -241,10 +246,16 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 void frmMain::closeEvent(QCloseEvent* event) {
     player_->Commands().Form_QueryUnload();
     timer1_.stop();
+    if (adBanner_)
+        adBanner_->Unload();
     event->accept();
 }
 
 void frmMain::paintEvent(QPaintEvent*) {
+    if (adBanner_ && !bannerStarted_) {
+        bannerStarted_ = true; // creating the component waits for the first frame
+        QTimer::singleShot(0, this, [this] { adBanner_->Startup(); });
+    }
     // The border around the client area; the mask rounds its corners.
     QPainter p(this);
     p.fillRect(rect(), QColor(40, 44, 52));

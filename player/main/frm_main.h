@@ -17,6 +17,7 @@ class QLabel;
 
 namespace tunavo {
 
+class AdBanner;
 class CaptionBar;
 class ClientSurface;
 class ImageButton;
@@ -34,6 +35,9 @@ class frmMain final : public QWidget, public MainView {
     }
     // Puts the banner control where the placeholder strip sits; the window owns it.
     void SetBannerControl(QWidget* banner);
+    // The banner steps of the load; they run right after the first frame.
+    void SetAdBanner(std::unique_ptr<AdBanner> banner);
+    AdBanner* adBanner() { return adBanner_.get(); }
 
     Player& Logic() { return *player_; }
     PlaylistView& lstFiles() { return *files_; }
@@ -79,6 +83,8 @@ class frmMain final : public QWidget, public MainView {
     QTimer timer1_;
     std::function<void()> showBrowser_;
     std::unique_ptr<Player> player_;
+    std::unique_ptr<AdBanner> adBanner_;
+    bool bannerStarted_ = false;
     bool centred_ = false;
 };
 

@@ -1,0 +1,206 @@
+// The parsed form of a SWF movie: its dictionary of characters and its timeline.
+// Plain data with no Qt, so that tools, tests and the fuzzer use it headless.
+// Coordinates are in twips (1/20 pixel) as in the file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace swf {
+
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+struct Rect {
+    int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    int32_t width() const { return xMax - xMin; }
+    int32_t height() const { return yMax - yMin; }
+};
+
+// x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Matrix operator*(const Matrix& inner) const; // this applied after inner
+};
+
+// c' = clamp(c * mul / 256 + add), per channel; order r, g, b, a.
+struct ColorTransform {
+    int16_t mul[4] = {256, 256, 256, 256};
+    int16_t add[4] = {0, 0, 0, 0};
+    bool isIdentity() const;
+    Rgba apply(Rgba c) const;
+    ColorTransform operator*(const ColorTransform& inner) const; // this applied after inner
+};
+
+struct GradientStop {
+    uint8_t ratio = 0;
+    Rgba color;
+};
+
+struct FillStyle {
+    enum Kind { Solid, Linear, Radial, Focal, Bitmap };
+    Kind kind = Solid;
+    Rgba color;
+    Matrix matrix;                    // gradient or bitmap space to shape space
+    std::vector<GradientStop> stops;  // gradients
+    uint8_t spread = 0;               // 0 pad, 1 reflect, 2 repeat
+    bool linearRgb = false;           // gradient interpolated in linear light
+    double focal = 0;                 // focal gradients, -1 to 1
+    uint16_t bitmapId = 0;
+    bool repeat = true, smooth = true; // bitmaps
+};
+
+struct LineStyle {
+    uint16_t width = 0; // twips; 0 draws a hairline
+    Rgba color;
+    bool hasFill = false;
+    FillStyle fill;
+    uint8_t startCap = 0, endCap = 0, join = 0; // 0 round, 1 none/bevel, 2 square/miter
+    double miterLimit = 3;
+};
+
+struct PathCmd {
+    enum Op : uint8_t { Move, Line, Curve };
+    Op op = Move;
+    int32_t cx = 0, cy = 0; // control point of a curve
+    int32_t x = 0, y = 0;
+};
+
+struct Path {
+    uint32_t style = 0; // index into the shape's fills or lines
+    std::vector<PathCmd> cmds;
+};
+
+// Fills of one style group, drawn in order, then its strokes on top.
+struct ShapeLayer {
+    std::vector<Path> fills;
+    std::vector<Path> strokes;
+};
+
+struct Shape {
+    Rect bounds;
+    std::vector<FillStyle> fills;
+    std::vector<LineStyle> lines;
+    std::vector<ShapeLayer> layers;
+};
+
+// One record of a morph shape, with its geometry at the start and at the end.
+struct MorphRecord {
+    enum Kind : uint8_t { Style, Edge };
+    Kind kind = Style;
+    uint8_t changes = 0; // Style: 1 move, 2 fill0, 4 fill1, 8 line
+    uint32_t fill0 = 0, fill1 = 0, line = 0; // 1-based, 0 = none
+    PathCmd start, end; // absolute; Style uses x, y as the move target
+};
+
+struct MorphShape {
+    std::vector<FillStyle> startFills, endFills;
+    std::vector<LineStyle> startLines, endLines;
+    std::vector<MorphRecord> records;
+};
+
+// The shape a morph shows at ratio t (0 = start, 1 = end).
+Shape morphAt(const MorphShape& m, double t);
+
+struct Bitmap {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> argb; // premultiplied 0xAARRGGBB, row-major
+    // Formats decoded by the renderer (PNG, GIF); empty once decoded above.
+    std::vector<uint8_t> encoded;
+    std::vector<uint8_t> alpha; // alpha plane to apply to an encoded image
+};
+
+struct Font {
+    std::vector<Shape> glyphs;
+    double unitsPerEm = 1024; // 20480 for fonts with twip-resolution glyphs
+};
+
+struct TextRun {
+    uint16_t fontId = 0;
+    Rgba color;
+    int32_t x = 0, y = 0;
+    uint16_t height = 0;
+    std::vector<std::pair<uint32_t, int32_t>> glyphs; // index, advance
+};
+
+struct Text {
+    Rect bounds;
+    Matrix matrix;
+    std::vector<TextRun> runs;
+};
+
+struct Action {
+    enum Op : uint8_t { Stop, Play, GotoFrame, GotoLabel, NextFrame, PrevFrame, GetUrl };
+    Op op = Stop;
+    uint32_t frame = 0; // 0-based
+    std::string url, target; // GetUrl; label for GotoLabel
+};
+
+struct PlaceTag {
+    bool isRemove = false;
+    uint16_t depth = 0;
+    bool move = false;
+    bool hasCharacter = false, hasMatrix = false, hasCxform = false, hasRatio = false,
+         hasClipDepth = false;
+    uint16_t characterId = 0;
+    Matrix matrix;
+    ColorTransform cxform;
+    uint16_t ratio = 0;
+    uint16_t clipDepth = 0;
+};
+
+struct Frame {
+    std::vector<PlaceTag> tags;
+    std::vector<Action> actions;
+    std::string label;
+};
+
+struct Timeline {
+    std::vector<Frame> frames;
+};
+
+struct ButtonRecord {
+    uint8_t states = 0; // 1 up, 2 over, 4 down, 8 hit test
+    uint16_t characterId = 0;
+    uint16_t depth = 0;
+    Matrix matrix;
+    ColorTransform cxform;
+};
+
+struct Button {
+    std::vector<ButtonRecord> records;
+    std::vector<Action> onRelease;
+};
+
+struct Character {
+    enum Kind { ShapeKind, MorphKind, BitmapKind, SpriteKind, TextKind, ButtonKind, FontKind };
+    Kind kind = ShapeKind;
+    std::shared_ptr<const Shape> shape;
+    std::shared_ptr<const MorphShape> morph;
+    std::shared_ptr<const Bitmap> bitmap;
+    std::shared_ptr<const Timeline> sprite;
+    std::shared_ptr<const Text> text;
+    std::shared_ptr<const Button> button;
+    std::shared_ptr<const Font> font;
+};
+
+struct Movie {
+    uint8_t version = 0;
+    Rect frameSize;
+    double frameRate = 12;
+    Rgba background{255, 255, 255, 255};
+    std::map<uint16_t, Character> dictionary;
+    Timeline timeline;
+
+    const Character* find(uint16_t id) const {
+        auto it = dictionary.find(id);
+        return it == dictionary.end() ? nullptr : &it->second;
+    }
+};
+
+} // namespace swf

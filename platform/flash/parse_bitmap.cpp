@@ -1,0 +1,218 @@
+#include "platform/flash/parse_internal.h"
+
+#include "platform/flash/limits.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace swf::detail {
+namespace {
+
+bool withinCaps(uint32_t w, uint32_t h, Budget& budget) {
+    if (w == 0 || h == 0 || w > limits::kMaxBitmapSide || h > limits::kMaxBitmapSide)
+        return false;
+    uint64_t px = uint64_t{w} * h;
+    if (px > limits::kMaxBitmapPixels || budget.bitmapPixels + px > limits::kMaxTotalBitmapPixels)
+        return false;
+    budget.bitmapPixels += px;
+    return true;
+}
+
+// Inflates into exactly out.size() bytes; what the stream does not give stays zero.
+void inflateInto(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return;
+    zs.next_in = const_cast<Bytef*>(in);
+    zs.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT32_MAX));
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    inflate(&zs, Z_FINISH);
+    inflateEnd(&zs);
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void onJpegError(j_common_ptr cinfo) {
+    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+
+void onJpegMessage(j_common_ptr, int) {}
+
+bool isPng(const uint8_t* d, size_t n) { return n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0; }
+bool isGif(const uint8_t* d, size_t n) { return n >= 6 && std::memcmp(d, "GIF8", 4) == 0; }
+
+// Joins the movie's shared tables with one image, dropping the end and start
+// markers between them and the stray EOI/SOI pair old encoders put in front.
+std::vector<uint8_t> joinJpeg(const uint8_t* data, size_t size, const std::vector<uint8_t>& tables) {
+    auto stripErroneousHeader = [](const uint8_t*& p, size_t& n) {
+        if (n >= 4 && p[0] == 0xff && p[1] == 0xd9 && p[2] == 0xff && p[3] == 0xd8) {
+            p += 4;
+            n -= 4;
+        }
+    };
+    std::vector<uint8_t> out;
+    const uint8_t* t = tables.data();
+    size_t tn = tables.size();
+    stripErroneousHeader(t, tn);
+    if (tn >= 4) {
+        out.assign(t, t + tn);
+        if (out[out.size() - 2] == 0xff && out.back() == 0xd9)
+            out.resize(out.size() - 2);
+    }
+    stripErroneousHeader(data, size);
+    if (!out.empty() && size >= 2 && data[0] == 0xff && data[1] == 0xd8) {
+        data += 2;
+        size -= 2;
+    }
+    out.insert(out.end(), data, data + size);
+    // Some encoders also leave an EOI/SOI pair between tables and frame inside the data.
+    for (size_t i = 2; i + 4 <= out.size(); ++i) {
+        if (out[i] == 0xff && out[i + 1] == 0xd9 && out[i + 2] == 0xff && out[i + 3] == 0xd8) {
+            out.erase(out.begin() + static_cast<long>(i), out.begin() + static_cast<long>(i) + 4);
+            break;
+        }
+    }
+    return out;
+}
+
+bool decodeJpeg(const std::vector<uint8_t>& src, Budget& budget, Bitmap& out) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onJpegError;
+    err.mgr.emit_message = onJpegMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        out.argb.clear();
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = 96L << 20;
+    jpeg_mem_src(&cinfo, src.data(), static_cast<unsigned long>(src.size()));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
+        !withinCaps(cinfo.image_width, cinfo.image_height, budget) ||
+        cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    cinfo.out_color_space = JCS_EXT_BGRA; // 0xAARRGGBB in memory order on little-endian
+    jpeg_start_decompress(&cinfo);
+    out.width = cinfo.output_width;
+    out.height = cinfo.output_height;
+    out.argb.assign(size_t{out.width} * out.height, 0xff000000u);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(&out.argb[size_t{cinfo.output_scanline} * out.width]);
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            break;
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+bool readJpegBitmap(const uint8_t* data, size_t size, const std::vector<uint8_t>& tables,
+                    Budget& budget, Bitmap& out) {
+    if (isPng(data, size) || isGif(data, size)) {
+        out.encoded.assign(data, data + size);
+        return true;
+    }
+    return decodeJpeg(joinJpeg(data, size, tables), budget, out);
+}
+
+bool applyAlphaPlane(const uint8_t* zdata, size_t size, Bitmap& bm) {
+    if (bm.argb.empty()) {
+        if (!bm.encoded.empty())
+            bm.alpha.assign(zdata, zdata + size); // PNG/GIF carry their own; kept for completeness
+        return true;
+    }
+    std::vector<uint8_t> alpha(bm.argb.size(), 255);
+    if (size == 0)
+        return true;
+    inflateInto(zdata, size, alpha);
+    for (size_t i = 0; i < bm.argb.size(); ++i) {
+        uint32_t p = bm.argb[i], a = alpha[i];
+        uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255, b = (p & 0xff) * a / 255;
+        bm.argb[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    return true;
+}
+
+bool readLosslessBitmap(BitReader& r, size_t tagEnd, bool withAlpha, Budget& budget, Bitmap& out) {
+    uint8_t format = r.u8();
+    uint32_t w = r.u16(), h = r.u16();
+    uint32_t colors = format == 3 ? r.u8() + 1u : 0;
+    if (!r.ok() || r.pos() > tagEnd || !withinCaps(w, h, budget))
+        return false;
+    const size_t zsize = tagEnd - r.pos();
+    const uint8_t* z = r.here();
+    const size_t entry = withAlpha ? 4 : 3;
+    std::vector<uint8_t> raw;
+    size_t stride = 0;
+    switch (format) {
+    case 3:
+        stride = (w + 3) & ~3u;
+        raw.resize(colors * entry + stride * h);
+        break;
+    case 4:
+        if (withAlpha)
+            return false;
+        stride = (w * 2 + 3) & ~3u;
+        raw.resize(stride * h);
+        break;
+    case 5:
+        stride = w * 4;
+        raw.resize(stride * h);
+        break;
+    default:
+        return false;
+    }
+    inflateInto(z, zsize, raw);
+    out.width = w;
+    out.height = h;
+    out.argb.assign(size_t{w} * h, 0);
+    auto pack = [withAlpha](uint32_t a, uint32_t rr, uint32_t g, uint32_t b) {
+        if (!withAlpha)
+            a = 255;
+        // Stored premultiplied; a broken file may claim a colour above its alpha.
+        rr = std::min(rr, a);
+        g = std::min(g, a);
+        b = std::min(b, a);
+        return (a << 24) | (rr << 16) | (g << 8) | b;
+    };
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t px = 0;
+            if (format == 3) {
+                uint32_t idx = raw[colors * entry + size_t{y} * stride + x];
+                if (idx < colors) {
+                    const uint8_t* c = &raw[idx * entry];
+                    px = pack(withAlpha ? c[3] : 255, c[0], c[1], c[2]);
+                }
+            } else if (format == 4) {
+                const uint8_t* p = &raw[size_t{y} * stride + x * 2];
+                uint32_t v = (p[0] << 8) | p[1];
+                uint32_t rr = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+                px = pack(255, rr * 255 / 31, g * 255 / 31, b * 255 / 31);
+            } else {
+                const uint8_t* p = &raw[size_t{y} * stride + x * 4];
+                px = pack(p[0], p[1], p[2], p[3]);
+            }
+            out.argb[size_t{y} * w + x] = px;
+        }
+    }
+    return true;
+}
+
+} // namespace swf::detail

@@ -1,0 +1,41 @@
+// Readers shared by the tag parsers.
+#pragma once
+
+#include "platform/flash/bit_reader.h"
+#include "platform/flash/movie.h"
+
+#include <vector>
+
+namespace swf::detail {
+
+// Counts what a whole movie has used so far, against the caps in limits.h.
+struct Budget {
+    size_t pathCommands = 0;
+    uint64_t bitmapPixels = 0;
+};
+
+Rect readRect(BitReader& r);
+Matrix readMatrix(BitReader& r);
+ColorTransform readCxform(BitReader& r, bool withAlpha);
+Rgba readRgb(BitReader& r);
+Rgba readRgba(BitReader& r);
+
+// shapeVersion: 1 to 4 for DefineShape1..4; glyphs use 1 with no style arrays.
+bool readShape(BitReader& r, int shapeVersion, bool withStyles, Budget& budget, Shape& out);
+bool readFillStyles(BitReader& r, int shapeVersion, std::vector<FillStyle>& out);
+bool readFillStyle(BitReader& r, int shapeVersion, FillStyle& out);
+bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& out);
+
+// Bitmap tags; `tables` is the movie's JPEGTables content, if any.
+bool readJpegBitmap(const uint8_t* data, size_t size, const std::vector<uint8_t>& tables,
+                    Budget& budget, Bitmap& out);
+bool readLosslessBitmap(BitReader& r, size_t tagEnd, bool withAlpha, Budget& budget, Bitmap& out);
+bool applyAlphaPlane(const uint8_t* zdata, size_t size, Bitmap& bm);
+
+bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font& out);
+bool readText(BitReader& r, bool withAlpha, Text& out);
+
+// Actions of a DoAction tag or a button; keeps the ones the player runs.
+std::vector<Action> readActions(BitReader& r, size_t end);
+
+} // namespace swf::detail

@@ -1,0 +1,89 @@
+#include "platform/flash/parse_internal.h"
+
+#include <algorithm>
+
+namespace swf::detail {
+
+bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font& out) {
+    const uint8_t* base;
+    size_t tableSize;
+    std::vector<uint32_t> offsets;
+    if (fontVersion == 1) {
+        base = r.here();
+        tableSize = tagEnd - r.pos();
+        uint32_t first = r.u16();
+        uint32_t count = first / 2;
+        offsets.push_back(first);
+        for (uint32_t i = 1; i < count && r.ok(); ++i)
+            offsets.push_back(r.u16());
+        offsets.push_back(static_cast<uint32_t>(tableSize));
+    } else {
+        uint8_t flags = r.u8();
+        const bool wide = flags & 0x08;
+        r.u8(); // language
+        r.skip(r.u8());
+        uint32_t count = r.u16();
+        base = r.here();
+        if (!r.ok() || r.pos() > tagEnd)
+            return false;
+        tableSize = tagEnd - r.pos();
+        for (uint32_t i = 0; i <= count && r.ok(); ++i)
+            offsets.push_back(wide ? r.u32() : r.u16());
+        if (fontVersion == 3)
+            out.unitsPerEm = 1024.0 * 20;
+    }
+    if (!r.ok())
+        return false;
+    for (size_t i = 0; i + 1 < offsets.size(); ++i) {
+        uint32_t from = offsets[i], to = std::min<uint32_t>(offsets[i + 1], static_cast<uint32_t>(tableSize));
+        Shape glyph;
+        if (from < to) {
+            BitReader g(base + from, to - from);
+            readShape(g, 1, false, budget, glyph);
+        }
+        out.glyphs.push_back(std::move(glyph));
+    }
+    return true;
+}
+
+bool readText(BitReader& r, bool withAlpha, Text& out) {
+    out.bounds = readRect(r);
+    out.matrix = readMatrix(r);
+    unsigned glyphBits = r.u8(), advanceBits = r.u8();
+    if (glyphBits > 32 || advanceBits > 32)
+        return false;
+    TextRun style;
+    int64_t x = 0;
+    while (r.ok()) {
+        uint8_t flags = r.u8();
+        if (flags == 0 || !r.ok())
+            break;
+        TextRun run = style;
+        run.glyphs.clear();
+        if (flags & 0x08)
+            run.fontId = r.u16();
+        if (flags & 0x04)
+            run.color = withAlpha ? readRgba(r) : readRgb(r);
+        if (flags & 0x01)
+            x = r.s16();
+        if (flags & 0x02)
+            run.y = r.s16();
+        if (flags & 0x08)
+            run.height = r.u16();
+        run.x = static_cast<int32_t>(x);
+        unsigned count = r.u8();
+        for (unsigned i = 0; i < count && r.ok(); ++i) {
+            uint32_t index = r.ub(glyphBits);
+            int32_t advance = r.sb(advanceBits);
+            run.glyphs.emplace_back(index, advance);
+            x = std::clamp<int64_t>(x + advance, -(1 << 30), 1 << 30);
+        }
+        r.align();
+        style = run;
+        if (r.ok())
+            out.runs.push_back(std::move(run));
+    }
+    return true;
+}
+
+} // namespace swf::detail

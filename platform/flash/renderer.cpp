@@ -1,0 +1,464 @@
+#include "platform/flash/renderer.h"
+
+#include "platform/flash/limits.h"
+#include "platform/flash/player.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+struct Renderer::ShapePaths {
+    std::vector<std::vector<QPainterPath>> fills, strokes; // per layer, per path
+};
+
+struct Renderer::MorphCache {
+    uint16_t ratio = 0;
+    Shape shape;
+};
+
+namespace {
+
+constexpr double kGradientHalf = 16384; // gradient square, in gradient units
+
+QTransform toQt(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+
+QColor toQt(Rgba c, const ColorTransform& cx) {
+    c = cx.apply(c);
+    return QColor(c.r, c.g, c.b, c.a);
+}
+
+QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
+    QPainterPath path;
+    path.setFillRule(rule);
+    for (const PathCmd& c : p.cmds) {
+        switch (c.op) {
+        case PathCmd::Move:
+            path.moveTo(c.x, c.y);
+            break;
+        case PathCmd::Line:
+            path.lineTo(c.x, c.y);
+            break;
+        case PathCmd::Curve:
+            path.quadTo(c.cx, c.cy, c.x, c.y);
+            break;
+        }
+    }
+    return path;
+}
+
+QImage applyCxform(const QImage& src, const ColorTransform& cx) {
+    QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb p = row[x];
+            Rgba c = cx.apply(Rgba{static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)),
+                                   static_cast<uint8_t>(qBlue(p)), static_cast<uint8_t>(qAlpha(p))});
+            row[x] = qRgba(c.r, c.g, c.b, c.a);
+        }
+    }
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double toSrgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+
+// QGradient blends in sRGB; blending in linear light is approximated by extra stops.
+QGradientStops linearLightStops(const QGradientStops& in) {
+    QGradientStops out;
+    constexpr int kSteps = 16;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        out.append(in[i]);
+        if (i + 1 == in.size())
+            break;
+        const QColor a = in[i].second, b = in[i + 1].second;
+        for (int k = 1; k < kSteps; ++k) {
+            const double t = double(k) / kSteps;
+            auto mixc = [t](double x, double y) {
+                return toSrgb(toLinear(x) + (toLinear(y) - toLinear(x)) * t);
+            };
+            QColor c = QColor::fromRgbF(mixc(a.redF(), b.redF()), mixc(a.greenF(), b.greenF()),
+                                        mixc(a.blueF(), b.blueF()),
+                                        a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+            out.append({in[i].first + (in[i + 1].first - in[i].first) * t, c});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+Renderer::Renderer(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {}
+Renderer::~Renderer() = default;
+
+const Renderer::ShapePaths& Renderer::pathsOf(const Shape& shape) {
+    auto& slot = shapeCache_[&shape];
+    if (!slot) {
+        slot = std::make_unique<ShapePaths>();
+        for (const ShapeLayer& layer : shape.layers) {
+            std::vector<QPainterPath> fills, strokes;
+            for (const Path& p : layer.fills)
+                fills.push_back(buildPath(p, Qt::OddEvenFill));
+            for (const Path& p : layer.strokes)
+                strokes.push_back(buildPath(p, Qt::OddEvenFill));
+            slot->fills.push_back(std::move(fills));
+            slot->strokes.push_back(std::move(strokes));
+        }
+    }
+    return *slot;
+}
+
+const Shape* Renderer::morphShape(const MorphShape& morph, uint16_t ratio) {
+    auto& slot = morphCache_[&morph];
+    if (!slot || slot->ratio != ratio) {
+        if (slot)
+            shapeCache_.erase(&slot->shape);
+        else
+            slot = std::make_unique<MorphCache>();
+        slot->ratio = ratio;
+        slot->shape = morphAt(morph, ratio / 65535.0);
+    }
+    return &slot->shape;
+}
+
+QImage Renderer::bitmapImage(uint16_t id, const ColorTransform& cx) {
+    const Character* ch = movie_->find(id);
+    if (!ch || ch->kind != Character::BitmapKind)
+        return QImage();
+    return imageOf(*ch->bitmap, cx);
+}
+
+QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
+    auto it = bitmaps_.find(&bm);
+    if (it == bitmaps_.end()) {
+        QImage img;
+        if (!bm.argb.empty()) {
+            img = QImage(reinterpret_cast<const uchar*>(bm.argb.data()), static_cast<int>(bm.width),
+                         static_cast<int>(bm.height), static_cast<int>(bm.width * 4),
+                         QImage::Format_ARGB32_Premultiplied)
+                      .copy();
+        } else if (!bm.encoded.empty()) {
+            QByteArray bytes(reinterpret_cast<const char*>(bm.encoded.data()),
+                             static_cast<qsizetype>(bm.encoded.size()));
+            QBuffer buf(&bytes);
+            QImageReader reader(&buf);
+            QSize sz = reader.size();
+            if (sz.isValid() && sz.width() <= static_cast<int>(limits::kMaxBitmapSide) &&
+                sz.height() <= static_cast<int>(limits::kMaxBitmapSide))
+                img = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        it = bitmaps_.emplace(&bm, img).first;
+    }
+    return cx.isIdentity() || it->second.isNull() ? it->second : applyCxform(it->second, cx);
+}
+
+QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
+    if (fill.kind == FillStyle::Solid || fill.stops.empty()) {
+        if (fill.kind == FillStyle::Bitmap) {
+            QImage img = bitmapImage(fill.bitmapId, cx);
+            if (img.isNull())
+                return QBrush(Qt::NoBrush);
+            QBrush b(img);
+            b.setTransform(toQt(fill.matrix));
+            return b;
+        }
+        return QBrush(toQt(fill.color, cx));
+    }
+    QGradient g;
+    if (fill.kind == FillStyle::Linear) {
+        g = QLinearGradient(-kGradientHalf, 0, kGradientHalf, 0);
+    } else {
+        g = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(fill.focal * kGradientHalf, 0));
+    }
+    g.setSpread(fill.spread == 1 ? QGradient::ReflectSpread
+                : fill.spread == 2 ? QGradient::RepeatSpread
+                                   : QGradient::PadSpread);
+    // Flash takes the ratios in file order, each at least the one before it.
+    QGradientStops stops;
+    int last = 0;
+    for (const GradientStop& s : fill.stops) {
+        last = std::max(last, int{s.ratio});
+        stops.append({last / 255.0, toQt(s.color, cx)});
+    }
+    if (fill.linearRgb)
+        stops = linearLightStops(stops);
+    g.setStops(stops);
+    QBrush b(g);
+    QTransform m = toQt(fill.matrix);
+    if (!m.isInvertible())
+        return QBrush(stops.back().second);
+    b.setTransform(m);
+    return b;
+}
+
+void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
+                         const ColorTransform& cx, const Rgba* glyphColor) {
+    QPainter& p = *painter_;
+    p.setTransform(world);
+    const double scale = std::sqrt(std::abs(world.determinant()));
+    for (size_t l = 0; l < shape.layers.size() && l < paths.fills.size(); ++l) {
+        const ShapeLayer& layer = shape.layers[l];
+        p.setPen(Qt::NoPen);
+        for (size_t i = 0; i < layer.fills.size(); ++i) {
+            if (++drawCalls_ > limits::kMaxDrawCalls)
+                return;
+            const uint32_t style = layer.fills[i].style;
+            if (style >= shape.fills.size())
+                continue;
+            const FillStyle& fill = shape.fills[style];
+            const QPainterPath& path = paths.fills[l][i];
+            if (glyphColor) {
+                p.setBrush(toQt(*glyphColor, cx));
+                p.drawPath(path);
+            } else if (fill.kind == FillStyle::Bitmap && !fill.repeat) {
+                QImage img = bitmapImage(fill.bitmapId, cx);
+                if (img.isNull())
+                    continue;
+                p.save();
+                p.setClipPath(path, Qt::IntersectClip);
+                p.setTransform(toQt(fill.matrix) * world);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
+                p.drawImage(QPointF(0, 0), img);
+                p.restore();
+            } else {
+                p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
+                p.setBrush(brushFor(fill, cx));
+                p.drawPath(path);
+            }
+        }
+        p.setBrush(Qt::NoBrush);
+        for (size_t i = 0; i < layer.strokes.size(); ++i) {
+            if (++drawCalls_ > limits::kMaxDrawCalls)
+                return;
+            const uint32_t style = layer.strokes[i].style;
+            if (style >= shape.lines.size())
+                continue;
+            const LineStyle& ls = shape.lines[style];
+            QPen pen(ls.hasFill ? brushFor(ls.fill, cx) : QBrush(toQt(ls.color, cx)), ls.width);
+            // Flash never draws a line thinner than one pixel.
+            if (ls.width * scale < 1.0)
+                pen.setWidthF(0); // cosmetic: one device pixel
+            pen.setCapStyle(ls.startCap == 1 ? Qt::FlatCap : ls.startCap == 2 ? Qt::SquareCap : Qt::RoundCap);
+            pen.setJoinStyle(ls.join == 1 ? Qt::BevelJoin : ls.join == 2 ? Qt::MiterJoin : Qt::RoundJoin);
+            pen.setMiterLimit(ls.miterLimit);
+            p.setPen(pen);
+            p.drawPath(paths.strokes[l][i]);
+        }
+    }
+}
+
+void Renderer::drawText(const Text& text, const QTransform& world, const ColorTransform& cx) {
+    const QTransform base = toQt(text.matrix) * world;
+    for (const TextRun& run : text.runs) {
+        const Character* fc = movie_->find(run.fontId);
+        if (!fc || fc->kind != Character::FontKind)
+            continue;
+        const Font& font = *fc->font;
+        const double scale = run.height / font.unitsPerEm;
+        double x = run.x;
+        for (const auto& [index, advance] : run.glyphs) {
+            if (index < font.glyphs.size()) {
+                const Shape& g = font.glyphs[index];
+                QTransform t = QTransform(scale, 0, 0, scale, x, run.y) * base;
+                drawShape(g, pathsOf(g), t, cx, &run.color);
+            }
+            x += advance;
+        }
+    }
+}
+
+QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const TimelineState* sprite,
+                               const QTransform& world, int nesting) {
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    auto addShape = [&](const Shape& s, const QTransform& t) {
+        const ShapePaths& paths = pathsOf(s);
+        for (const auto& layer : paths.fills)
+            for (const QPainterPath& p : layer)
+                out = out.united(t.map(p));
+    };
+    switch (ch.kind) {
+    case Character::ShapeKind:
+        addShape(*ch.shape, world);
+        break;
+    case Character::MorphKind:
+        addShape(*morphShape(*ch.morph, ratio), world);
+        break;
+    case Character::TextKind:
+        for (const TextRun& run : ch.text->runs) {
+            const Character* fc = movie_->find(run.fontId);
+            if (!fc || fc->kind != Character::FontKind)
+                continue;
+            double x = run.x, scale = run.height / fc->font->unitsPerEm;
+            for (const auto& [index, advance] : run.glyphs) {
+                if (index < fc->font->glyphs.size())
+                    addShape(fc->font->glyphs[index],
+                             QTransform(scale, 0, 0, scale, x, run.y) * toQt(ch.text->matrix) * world);
+                x += advance;
+            }
+        }
+        break;
+    case Character::SpriteKind:
+        if (sprite && nesting < limits::kMaxSpriteNesting)
+            for (const auto& [depth, inst] : sprite->displayList)
+                if (inst.character && !inst.clipDepth)
+                    out = out.united(outline(*inst.character, inst.ratio, inst.sprite.get(),
+                                             toQt(inst.matrix) * world, nesting + 1));
+        break;
+    case Character::ButtonKind:
+        for (const ButtonRecord& rec : ch.button->records) {
+            const Character* c = movie_->find(rec.characterId);
+            if (c && (rec.states & 8) && c->kind != Character::ButtonKind &&
+                c->kind != Character::SpriteKind)
+                out = out.united(outline(*c, 0, nullptr, toQt(rec.matrix) * world, nesting + 1));
+        }
+        break;
+    case Character::BitmapKind:
+        out.addPolygon(world.map(QPolygonF(QRectF(0, 0, ch.bitmap->width * 20.0, ch.bitmap->height * 20.0))));
+        out.closeSubpath();
+        break;
+    case Character::FontKind:
+        break;
+    }
+    return out;
+}
+
+void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const TimelineState* sprite,
+                             const QTransform& world, const ColorTransform& cx, int nesting) {
+    switch (ch.kind) {
+    case Character::ShapeKind:
+        drawShape(*ch.shape, pathsOf(*ch.shape), world, cx, nullptr);
+        break;
+    case Character::MorphKind: {
+        const Shape* s = morphShape(*ch.morph, ratio);
+        drawShape(*s, pathsOf(*s), world, cx, nullptr);
+        break;
+    }
+    case Character::TextKind:
+        drawText(*ch.text, world, cx);
+        break;
+    case Character::SpriteKind:
+        if (sprite && nesting < limits::kMaxSpriteNesting)
+            drawList(*sprite, world, cx, nesting + 1);
+        break;
+    case Character::ButtonKind: {
+        if (nesting >= limits::kMaxSpriteNesting)
+            break;
+        std::vector<const ButtonRecord*> up;
+        for (const ButtonRecord& rec : ch.button->records)
+            if (rec.states & 1)
+                up.push_back(&rec);
+        std::stable_sort(up.begin(), up.end(),
+                         [](const ButtonRecord* a, const ButtonRecord* b) { return a->depth < b->depth; });
+        for (const ButtonRecord* rec : up) {
+            const Character* c = movie_->find(rec->characterId);
+            // A button's sprite shows its first frame; it has no timeline of its own here.
+            if (c && c->kind != Character::SpriteKind)
+                drawCharacter(*c, 0, nullptr, toQt(rec->matrix) * world, cx * rec->cxform, nesting + 1);
+        }
+        if (!ch.button->onRelease.empty()) {
+            QPainterPath hit = outline(ch, 0, nullptr, world, nesting);
+            if (!hit.isEmpty())
+                hits_.push_back({hit, &ch.button->onRelease});
+        }
+        break;
+    }
+    case Character::BitmapKind: {
+        // A bitmap placed by itself: one pixel is 20 twips.
+        QImage img = imageOf(*ch.bitmap, cx);
+        if (!img.isNull()) {
+            painter_->setTransform(QTransform::fromScale(20, 20) * world);
+            painter_->drawImage(QPointF(0, 0), img);
+        }
+        break;
+    }
+    case Character::FontKind:
+        break;
+    }
+}
+
+void Renderer::drawInstance(const Instance& inst, const QTransform& world, const ColorTransform& cx,
+                            int nesting) {
+    if (!inst.character)
+        return;
+    drawCharacter(*inst.character, inst.ratio, inst.sprite.get(), world, cx, nesting);
+}
+
+void Renderer::drawList(const TimelineState& t, const QTransform& world, const ColorTransform& cx,
+                        int nesting) {
+    struct Mask {
+        uint16_t clipDepth;
+        QPainterPath path; // device coordinates
+    };
+    std::vector<Mask> masks;
+    QPainter& p = *painter_;
+    for (const auto& [depth, inst] : t.displayList) {
+        masks.erase(std::remove_if(masks.begin(), masks.end(),
+                                   [d = depth](const Mask& m) { return m.clipDepth < d; }),
+                    masks.end());
+        const QTransform local = toQt(inst.matrix) * world;
+        if (inst.clipDepth) {
+            if (inst.character)
+                masks.push_back({inst.clipDepth, outline(*inst.character, inst.ratio,
+                                                         inst.sprite.get(), local, nesting)});
+            continue;
+        }
+        if (masks.empty()) {
+            drawInstance(inst, local, cx * inst.cxform, nesting);
+            continue;
+        }
+        p.save();
+        p.setTransform(QTransform());
+        for (const Mask& m : masks)
+            p.setClipPath(m.path, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        drawInstance(inst, local, cx * inst.cxform, nesting);
+        p.restore();
+    }
+}
+
+void Renderer::render(const Player& player, QPainter& painter, const QRect& viewport, bool antialias) {
+    painter_ = &painter;
+    antialias_ = antialias;
+    drawCalls_ = 0;
+    hits_.clear();
+    const Rgba bg = movie_->background;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, antialias);
+    painter.fillRect(viewport, QColor(bg.r, bg.g, bg.b));
+    const Rect& fs = movie_->frameSize;
+    if (fs.width() > 0 && fs.height() > 0 && !viewport.isEmpty()) {
+        const double scale = std::min(viewport.width() / double(fs.width()),
+                                      viewport.height() / double(fs.height()));
+        const double dx = viewport.x() + (viewport.width() - fs.width() * scale) / 2;
+        const double dy = viewport.y() + (viewport.height() - fs.height() * scale) / 2;
+        stage_ = QTransform(scale, 0, 0, scale, dx - fs.xMin * scale, dy - fs.yMin * scale);
+        painter.setClipRect(viewport);
+        drawList(player.root(), stage_, ColorTransform(), 0);
+    }
+    painter.restore();
+    painter_ = nullptr;
+}
+
+QImage Renderer::renderImage(const Player& player, const QSize& size, bool antialias) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    render(player, p, QRect(QPoint(0, 0), size), antialias);
+    p.end();
+    return img;
+}
+
+const std::vector<Action>* Renderer::actionsAt(const QPointF& pos) const {
+    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
+        if (it->path.contains(pos))
+            return it->actions;
+    return nullptr;
+}
+
+} // namespace swf

@@ -1,0 +1,77 @@
+// Draws a player's current frame with QPainter. This and the widget are the
+// only Qt in the banner control; the reader and the timeline know nothing of it.
+#pragma once
+
+#include "platform/flash/movie.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
+namespace swf {
+
+class Player;
+struct Instance;
+struct TimelineState;
+
+class Renderer {
+public:
+    explicit Renderer(std::shared_ptr<const Movie> movie);
+    ~Renderer();
+
+    // Fills `viewport` with the background and draws the stage scaled to show
+    // all of it, aspect kept, centred ("ShowAll").
+    void render(const Player& player, QPainter& painter, const QRect& viewport, bool antialias);
+    QImage renderImage(const Player& player, const QSize& size, bool antialias);
+
+    // The stage-to-device transform of the last render.
+    const QTransform& stageTransform() const { return stage_; }
+
+    // Where a click runs a button's actions, in device coordinates, from the last render.
+    struct HitArea {
+        QPainterPath path;
+        const std::vector<Action>* actions;
+    };
+    const std::vector<HitArea>& hitAreas() const { return hits_; }
+    // The topmost button under `pos`, or null.
+    const std::vector<Action>* actionsAt(const QPointF& pos) const;
+
+private:
+    struct ShapePaths;
+    struct MorphCache;
+
+    void drawList(const TimelineState& t, const QTransform& world, const ColorTransform& cx,
+                  int nesting);
+    void drawInstance(const Instance& inst, const QTransform& world, const ColorTransform& cx,
+                      int nesting);
+    void drawCharacter(const Character& ch, uint16_t ratio, const TimelineState* sprite,
+                       const QTransform& world, const ColorTransform& cx, int nesting);
+    void drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
+                   const ColorTransform& cx, const Rgba* glyphColor);
+    void drawText(const Text& text, const QTransform& world, const ColorTransform& cx);
+    QPainterPath outline(const Character& ch, uint16_t ratio, const TimelineState* sprite,
+                         const QTransform& world, int nesting);
+    const ShapePaths& pathsOf(const Shape& shape);
+    const Shape* morphShape(const MorphShape& morph, uint16_t ratio);
+    QBrush brushFor(const FillStyle& fill, const ColorTransform& cx);
+    QImage bitmapImage(uint16_t id, const ColorTransform& cx);
+    QImage imageOf(const Bitmap& bitmap, const ColorTransform& cx);
+
+    std::shared_ptr<const Movie> movie_;
+    QPainter* painter_ = nullptr;
+    QTransform stage_;
+    bool antialias_ = true;
+    size_t drawCalls_ = 0;
+    std::vector<HitArea> hits_;
+    std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
+    std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;
+    std::unordered_map<const Bitmap*, QImage> bitmaps_;
+};
+
+} // namespace swf

@@ -1,0 +1,73 @@
+#include "player/banner/ad_banner.h"
+
+#include "platform/com/interfaces.h"
+#include "platform/trace.h"
+#include "player/banner/ad_download.h"
+#include "player/banner/banner_control.h"
+
+#include <QCoreApplication>
+
+namespace tunavo {
+
+AdBanner::AdBanner(std::unique_ptr<BannerControl> control, std::string programFolder,
+                   AdBannerSeams seams)
+    : control_(std::move(control)), folder_(std::move(programFolder)), seams_(std::move(seams)) {
+    if (!seams_.DoEvents)
+        seams_.DoEvents = [] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        };
+    if (!seams_.CreateObject)
+        seams_.CreateObject = CreateAdDownloader;
+}
+
+AdBanner::~AdBanner() {
+    Unload();
+}
+
+void AdBanner::LoadBanner(const std::string& path) {
+    TRACE("banner", "%s", path.c_str());
+    if (!control_ || !control_->Stop())
+        return;
+    seams_.DoEvents();
+    if (!control_->PutMovie(std::string()))
+        return;
+    seams_.DoEvents();
+    if (!control_->PutMovie(path))
+        return;
+    control_->Play();
+}
+
+void AdBanner::ReadAdConfig() {
+    tunavo::ReadAdConfig(folder_, settings_);
+}
+
+void AdBanner::StartAdDownload() {
+    com::IDispatch* created = nullptr;
+    com::HRESULT hr = seams_.CreateObject(&created);
+    if (com::SUCCEEDED(hr) && !created)
+        hr = com::E_POINTER;
+    if (com::SUCCEEDED(hr)) {
+        // A new object takes the place of one from an earlier call.
+        Unload();
+        adDownloader_ = created;
+        hr = DriveAdDownloader(*adDownloader_, settings_, DownloadedBanner());
+    }
+    TRACE("banner", "download: 0x%08x", unsigned(hr));
+    LoadBanner(com::SUCCEEDED(hr) ? DownloadedBanner() : LocalBanner());
+}
+
+void AdBanner::Startup() {
+    LoadBanner(LocalBanner());
+    ReadAdConfig();
+    StartAdDownload();
+}
+
+void AdBanner::Unload() {
+    if (com::IDispatch* object = adDownloader_) {
+        adDownloader_ = nullptr;
+        object->Release();
+    }
+}
+
+} // namespace tunavo

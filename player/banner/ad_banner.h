@@ -1,0 +1,62 @@
+// The banner procedures of the main window: the settings it keeps, the
+// component object it holds (AdDownloader), and the start-up that shows the
+// local banner, reads flashcfg.ini, runs the download and shows its banner.
+// Nothing here reports a failure: the ad machinery fails quietly.
+#pragma once
+
+#include "platform/com/hresult.h"
+#include "player/banner/ad_config.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace com {
+class IDispatch;
+}
+
+namespace tunavo {
+
+class BannerControl;
+
+struct AdBannerSeams {
+    // Lets pending window events run once; by default the application's event loop.
+    std::function<void()> DoEvents;
+    // Creates the object and asks it for IKwFile; by default CreateAdDownloader.
+    std::function<com::HRESULT(com::IDispatch**)> CreateObject;
+};
+
+class AdBanner {
+  public:
+    // programFolder: where flashcfg.ini, locflash.swf and advflash.swf lie.
+    AdBanner(std::unique_ptr<BannerControl> control, std::string programFolder,
+             AdBannerSeams seams = {});
+    ~AdBanner(); // releases AdDownloader
+    AdBanner(const AdBanner&) = delete;
+    AdBanner& operator=(const AdBanner&) = delete;
+
+    // Stop, events, unload, events, load path, Play; the first failing call ends it.
+    void LoadBanner(const std::string& path);
+    void ReadAdConfig();
+    // Creates and runs the component, then shows the downloaded banner; on any
+    // failure the local banner again.
+    void StartAdDownload();
+    // The load's banner steps: local banner, settings, download.
+    void Startup();
+    // Drops the component's object; its workers run on without being waited for.
+    void Unload();
+
+    std::string LocalBanner() const { return folder_ + "/locflash.swf"; }
+    std::string DownloadedBanner() const { return folder_ + "/advflash.swf"; }
+    const AdSettings& Settings() const { return settings_; }
+    com::IDispatch* AdDownloader() const { return adDownloader_; }
+
+  private:
+    std::unique_ptr<BannerControl> control_;
+    std::string folder_;
+    AdBannerSeams seams_;
+    AdSettings settings_;
+    com::IDispatch* adDownloader_ = nullptr;
+};
+
+} // namespace tunavo

@@ -1,0 +1,61 @@
+#include "player/banner/ad_config.h"
+
+#include "platform/trace.h"
+#include "player/banner/config_items.h"
+#include "player/banner/mdl_crypt.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace tunavo {
+
+namespace {
+
+std::string TrimSpaces(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string LowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string DecodeItem(const ConfigItem& item) {
+    if (item.overlong)
+        return {};
+    return LowerCase(mdlCrypt::DecodeDigitPairs(TrimSpaces(item.text)));
+}
+
+} // namespace
+
+void ReadAdConfig(const std::string& programFolder, AdSettings& settings) {
+    const std::string file = programFolder + kAdConfigName;
+    std::error_code error;
+    std::ifstream in;
+    // A folder opens like an empty file would; it is a file that cannot be read.
+    if (std::filesystem::is_regular_file(file, error))
+        in.open(file, std::ios::binary);
+    if (!in.is_open()) {
+        TRACE("banner", "cannot open %s", file.c_str());
+        return;
+    }
+    std::vector<ConfigItem> items;
+    if (in.peek() != std::char_traits<char>::eof() && !ReadConfigItems(in, 4, items)) {
+        TRACE("banner", "%s ends after %zu items", file.c_str(), items.size());
+        return;
+    }
+    items.resize(4);
+    const std::array<std::string*, 4> targets = {&settings.AdHttpServer, &settings.AdUserName,
+                                                 &settings.AdPassword, &settings.AdProgramID};
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        *targets[i] = DecodeItem(items[i]);
+}
+
+} // namespace tunavo

@@ -1,0 +1,25 @@
+// The banner procedures' calls on the real SWF control of the window.
+#pragma once
+
+#include "player/banner/banner_control.h"
+
+#include <QPointer>
+
+class FlashControl;
+
+namespace tunavo {
+
+class FlashBannerControl final : public BannerControl {
+  public:
+    explicit FlashBannerControl(FlashControl* control);
+
+    // Each fails once the control is gone.
+    bool Stop() override;
+    bool PutMovie(const std::string& path) override;
+    bool Play() override;
+
+  private:
+    QPointer<FlashControl> control_;
+};
+
+} // namespace tunavo

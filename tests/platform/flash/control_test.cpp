@@ -1,0 +1,246 @@
+// The banner widget under the offscreen platform: loading, the empty strip,
+// Stop/Play, looping, clicks and the context menu.
+#include "platform/flash/flash_control.h"
+#include "tests/platform/flash/movie_fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fixtures;
+using swfw::BitWriter;
+using swfw::MovieWriter;
+
+const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
+
+// Frames alternate a full-stage red and blue rectangle, at 50 frames a second.
+Bytes twoColourMovie(int frames, const Bytes& firstFrameActions = {}) {
+    MovieWriter m(kStageW, kStageH, 50);
+    m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(255, 0, 0)));
+    m.add(32, rectShape(2, 3, 0, 0, kStageW, kStageH, solid(0, 0, 255)));
+    for (int f = 0; f < frames; ++f) {
+        if (f > 0)
+            m.add(28, [] { BitWriter w; w.u16(1); return w.take(); }());
+        m.add(26, place(1, f % 2 ? 2 : 1));
+        if (f == 0 && !firstFrameActions.empty())
+            m.add(12, firstFrameActions);
+        m.showFrame();
+    }
+    return m.finish('C');
+}
+
+// getURL("<url>", "_blank") on release of a button covering the stage.
+Bytes buttonMovie(const std::string& url) {
+    MovieWriter m(kStageW, kStageH, 12);
+    m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(0, 128, 0)));
+    BitWriter b;
+    b.u16(2);
+    b.u8(0);
+    BitWriter records;
+    records.u8(0x09); // up and hit-test states
+    records.u16(1);
+    records.u16(1);
+    swfw::matrix(records, {});
+    const int16_t mul[4] = {256, 256, 256, 256}, add[4] = {0, 0, 0, 0};
+    swfw::cxform(records, mul, add);
+    records.u8(0);
+    Bytes rec = records.take();
+    b.u16(static_cast<uint16_t>(2 + rec.size()));
+    b.bytes(rec);
+    BitWriter action;
+    action.u8(0x83);
+    action.u16(static_cast<uint16_t>(url.size() + 1 + 7));
+    action.str(url);
+    action.str("_blank");
+    action.u8(0);
+    Bytes act = action.take();
+    b.u16(0); // last condition
+    b.u16(0x08); // released over the button
+    b.bytes(act);
+    m.add(34, b.take());
+    m.add(26, place(1, 2));
+    m.showFrame();
+    return m.finish();
+}
+
+class FlashControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        control_.resize(100, 50);
+        control_.show();
+    }
+
+    QString write(const QString& name, const Bytes& data) {
+        const QString path = dir_.filePath(name);
+        EXPECT_TRUE(swfw::writeFile(path.toStdString(), data));
+        return path;
+    }
+
+    bool load(const QString& path) {
+        QSignalSpy spy(&control_, &FlashControl::movieLoaded);
+        control_.setMovie(path);
+        if (!spy.wait(5000))
+            return false;
+        return spy.takeFirst().at(0).toBool();
+    }
+
+    QRgb centre() { return control_.grab().toImage().pixel(50, 25); }
+
+    QTemporaryDir dir_;
+    FlashControl control_;
+};
+
+TEST_F(FlashControlTest, MissingOrInvalidMovieShowsTheEmptyStrip) {
+    const QImage empty = control_.grab().toImage();
+    for (const QString& path : {dir_.filePath("missing.swf"), write("junk.swf", Bytes(300, 0x41)),
+                                write("empty.swf", {})}) {
+        EXPECT_FALSE(load(path)) << path.toStdString();
+        EXPECT_FALSE(control_.hasMovie());
+        EXPECT_EQ(control_.Movie(), path);
+        EXPECT_EQ(control_.grab().toImage(), empty);
+    }
+}
+
+TEST_F(FlashControlTest, PlaysOnLoadStopsAndPlaysAgain) {
+    ASSERT_TRUE(load(write("m.swf", twoColourMovie(2))));
+    EXPECT_TRUE(control_.isPlaying());
+    EXPECT_TRUE(control_.highQuality());
+    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() == 1, 2000);
+    control_.Stop();
+    const int stoppedAt = control_.currentFrame();
+    const QRgb colour = centre();
+    QTest::qWait(150); // several frame periods
+    EXPECT_EQ(control_.currentFrame(), stoppedAt);
+    EXPECT_EQ(centre(), colour);
+    EXPECT_TRUE(near(colour, stoppedAt == 0 ? kRed : kBlue)) << std::hex << colour;
+    control_.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() != stoppedAt, 2000);
+}
+
+TEST_F(FlashControlTest, LoopsUnlessLoopingIsOff) {
+    ASSERT_TRUE(load(write("m.swf", twoColourMovie(3))));
+    EXPECT_TRUE(control_.loop());
+    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() == 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() == 0, 2000); // back to the start
+    control_.setLoop(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!control_.isPlaying(), 2000);
+    EXPECT_EQ(control_.currentFrame(), 2);
+    QTest::qWait(100);
+    EXPECT_EQ(control_.currentFrame(), 2);
+    EXPECT_TRUE(near(centre(), kRed));
+}
+
+TEST_F(FlashControlTest, StopInTheFirstFrameHoldsAndEmptyMovieUnloads) {
+    ASSERT_TRUE(load(write("m.swf", twoColourMovie(2, {0x07, 0x00}))));
+    QTest::qWait(150);
+    EXPECT_EQ(control_.currentFrame(), 0);
+    EXPECT_TRUE(near(centre(), kRed));
+    const QImage before = control_.grab().toImage();
+    control_.setMovie(QString());
+    EXPECT_FALSE(control_.hasMovie());
+    EXPECT_EQ(control_.currentFrame(), -1);
+    EXPECT_NE(control_.grab().toImage(), before);
+}
+
+TEST_F(FlashControlTest, ShowAllKeepsTheAspectAndCentres) {
+    ASSERT_TRUE(load(write("m.swf", twoColourMovie(1))));
+    control_.resize(300, 50); // the 2:1 stage becomes 100 x 50 in the middle
+    QImage img = control_.grab().toImage();
+    EXPECT_TRUE(near(img.pixel(150, 25), kRed));
+    EXPECT_TRUE(near(img.pixel(105, 25), kRed));
+    EXPECT_FALSE(near(img.pixel(95, 25), kRed)); // the background beside the stage
+    EXPECT_FALSE(near(img.pixel(205, 25), kRed));
+}
+
+TEST_F(FlashControlTest, ClickOpensOnlyWebAddresses) {
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    for (const Case& c : {Case{"http://www.example.com/", true}, Case{"https://example.org/x?y=1", true},
+                          Case{"javascript:alert(1)", false}, Case{"file:///etc/passwd", false},
+                          Case{"ftp://example.com/", false}, Case{"mailto:a@example.com", false}}) {
+        std::vector<QUrl> opened;
+        control_.openUrl = [&](const QUrl& u) { opened.push_back(u); };
+        ASSERT_TRUE(load(write("b.swf", buttonMovie(c.url))));
+        control_.repaint();
+        QTest::mouseClick(&control_, Qt::LeftButton, {}, QPoint(50, 25));
+        ASSERT_EQ(opened.size(), c.opened ? 1u : 0u) << c.url;
+        if (c.opened) {
+            EXPECT_EQ(opened[0].toString().toStdString(), c.url);
+        }
+    }
+}
+
+TEST_F(FlashControlTest, FrameScriptCannotOpenAnAddress) {
+    BitWriter action;
+    const std::string url = "http://example.com/";
+    action.u8(0x83);
+    action.u16(static_cast<uint16_t>(url.size() + 2));
+    action.str(url);
+    action.str("");
+    action.u8(0);
+    int opened = 0;
+    control_.openUrl = [&](const QUrl&) { ++opened; };
+    ASSERT_TRUE(load(write("m.swf", twoColourMovie(2, action.take()))));
+    QTest::qWait(100);
+    EXPECT_EQ(opened, 0);
+}
+
+TEST_F(FlashControlTest, ContextMenuOffersPlayLoopRewindAndQuality) {
+    ASSERT_TRUE(load(write("m.swf", twoColourMovie(3))));
+    std::unique_ptr<QMenu> menu(control_.createContextMenu());
+    std::map<QString, QAction*> byName;
+    for (QAction* a : menu->actions()) {
+        byName[a->text()] = a;
+        if (a->menu())
+            for (QAction* sub : a->menu()->actions())
+                byName[sub->text()] = sub;
+    }
+    ASSERT_TRUE(byName.count("Play") && byName.count("Loop") && byName.count("Rewind") &&
+                byName.count("Low") && byName.count("High"));
+    EXPECT_TRUE(byName["Play"]->isChecked());
+    EXPECT_TRUE(byName["Loop"]->isChecked());
+    EXPECT_TRUE(byName["High"]->isChecked());
+    byName["Play"]->trigger();
+    EXPECT_FALSE(control_.isPlaying());
+    byName["Loop"]->trigger();
+    EXPECT_FALSE(control_.loop());
+    byName["Low"]->trigger();
+    EXPECT_FALSE(control_.highQuality());
+    QTRY_VERIFY(control_.currentFrame() >= 0);
+    byName["Rewind"]->trigger();
+    EXPECT_EQ(control_.currentFrame(), 0);
+}
+
+TEST_F(FlashControlTest, LocalBannerInTheProgramFolderLoadsAndAnimates) {
+    const QString path = QCoreApplication::applicationDirPath() + "/locflash.swf";
+    ASSERT_TRUE(QFile::exists(path));
+    control_.resize(253, 33);
+    ASSERT_TRUE(load(path));
+    const QImage first = control_.grab().toImage();
+    // Not a flat strip: the name, the bars and the gradient differ in colour.
+    std::set<QRgb> colours;
+    for (int x = 0; x < first.width(); x += 3)
+        for (int y = 0; y < first.height(); y += 3)
+            colours.insert(first.pixel(x, y));
+    EXPECT_GT(colours.size(), 30u);
+    QTRY_VERIFY_WITH_TIMEOUT(control_.grab().toImage() != first, 2000);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,98 @@
+// The real window, offscreen, with the real SWF control in its banner strip
+// and the real component behind the banner steps of its load.
+#include "platform/com/interfaces.h"
+#include "platform/com/server_library.h"
+#include "platform/flash/flash_control.h"
+#include "player/banner/ad_banner.h"
+#include "player/banner/flash_banner_control.h"
+#include "player/banner/mdl_crypt.h"
+#include "player/main/frm_main.h"
+#include "tests/platform/com/test_env.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class BannerWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::copy_file(TUNAVO_ASSETS_DIR "/locflash.swf", dir / "locflash.swf");
+        std::ofstream out(dir / "flashcfg.ini");
+        // Nobody listens on port 9 of the loopback: the worker gives up at once.
+        for (const char* value : {"http://127.0.0.1:9/ads", "tunavo", "", "tunavo"})
+            out << tunavo::mdlCrypt::EncodeDigitPairs(value).value() << "\n";
+    }
+
+    void Register() {
+        com::HRESULT hr;
+        std::string error;
+        auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, &hr,
+                                            &error);
+        ASSERT_NE(lib, nullptr) << error;
+        ASSERT_EQ(lib->registerServer()(), com::S_OK);
+    }
+
+    // Builds the window as the program does, shows it and waits until the
+    // banner steps have given the strip its last movie.
+    void ShowAndWaitFor(const std::string& movie) {
+        tunavo::PlayerSeams seams;
+        seams.Send = [](const char*, char* reply, uint32_t length) {
+            if (reply && length)
+                reply[0] = '\0';
+            return 0u;
+        };
+        seams.ShortPath = [](const char*, char*, uint32_t) { return 0u; };
+        window = std::make_unique<tunavo::frmMain>(std::move(seams));
+        swf = new FlashControl;
+        window->SetBannerControl(swf);
+        window->SetAdBanner(std::make_unique<tunavo::AdBanner>(
+            std::make_unique<tunavo::FlashBannerControl>(swf), dir.path()));
+        loads = std::make_unique<QSignalSpy>(swf, &FlashControl::movieLoaded);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return swf->Movie().toStdString() == movie; }, 10000))
+            << swf->Movie().toStdString();
+    }
+
+    TempDir dir;
+    EnvVar registry{"TUNAVO_REGISTRY", (dir / "registry.reg").c_str()};
+    std::unique_ptr<tunavo::frmMain> window;
+    FlashControl* swf = nullptr;
+    std::unique_ptr<QSignalSpy> loads;
+};
+
+TEST_F(BannerWindow, RegisteredComponentRunsAndTheStripIsGivenTheDownloadedBanner) {
+    Register();
+    ShowAndWaitFor(dir / "advflash.swf");
+    EXPECT_EQ(&window->swfCtrl(), swf);
+    EXPECT_EQ(swf->parentWidget(), &window->clientArea());
+    EXPECT_EQ(swf->geometry(), QRect(16, 374, 337, 44));
+    EXPECT_TRUE(swf->isVisible());
+    ASSERT_NE(window->adBanner(), nullptr);
+    EXPECT_NE(window->adBanner()->AdDownloader(), nullptr);
+    EXPECT_EQ(window->adBanner()->Settings().AdHttpServer, "http://127.0.0.1:9/ads");
+    // The missing file leaves the strip empty: no fallback of the player's own.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !loads->isEmpty() && !loads->last().at(0).toBool() && !swf->hasMovie(); },
+        10000));
+
+    window->close();
+    EXPECT_EQ(window->adBanner()->AdDownloader(), nullptr);
+}
+
+TEST_F(BannerWindow, UnregisteredComponentShowsTheLocalBannerAndNoMessage) {
+    ShowAndWaitFor(dir / "locflash.swf");
+    EXPECT_EQ(window->adBanner()->AdDownloader(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return swf->hasMovie(); }, 10000));
+    EXPECT_TRUE(swf->isPlaying());
+    EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{window.get()});
+}
+
+} // namespace
