@@ -1,7 +1,9 @@
 // Tunavo: takes no arguments; the playlist starts empty every time.
 #include "platform/files/short_path.h"
 #include "platform/mci/mci.h"
+#include "player/browser/frm_explore.h"
 #include "player/main/frm_main.h"
+#include "player/main/playlist_view.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -35,6 +37,11 @@ int main(int argc, char** argv) {
     };
     seams.ShortPath = files::GetShortPathNameA;
     tunavo::frmMain window(std::move(seams));
+    window.SetBrowserSeam([&window] {
+        tunavo::frmExplore browser(window.Logic().State().Vars, window.lstFiles(),
+                                   tunavo::SystemBrowserSeams(), &window);
+        browser.exec();
+    });
     QApplication::setWindowIcon(window.windowIcon());
 
     ExitAfterFirstPaint exitFilter;
