@@ -10,11 +10,11 @@ namespace files {
 
 // Entry attribute bits, as Windows numbers them.
 enum : uint32_t {
-    kAttrReadOnly = 1,      // the user has no write permission by the mode bits
-    kAttrHidden = 2,        // a dot-name ("." and ".." excepted)
-    kAttrSystem = 4,        // neither a regular file nor a folder (device, fifo, socket)
-    kAttrDirectory = 16,    // a folder, also when reached through a symbolic link
-    kAttrArchive = 32,      // every plain file carries it, as freshly written files do
+    kAttrReadOnly = 1,        // the user has no write permission by the mode bits
+    kAttrHidden = 2,          // a dot-name ("." and ".." excepted)
+    kAttrSystem = 4,          // neither a regular file nor a folder (device, fifo, socket)
+    kAttrDirectory = 16,      // a folder, also when reached through a symbolic link
+    kAttrArchive = 32,        // every plain file carries it, as freshly written files do
     kAttrReparsePoint = 1024, // a symbolic link
 };
 

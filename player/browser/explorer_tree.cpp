@@ -27,8 +27,8 @@ void AddSubFolders(SortedList& list, ExplorerView& tree, const std::string& fold
 
     for (int i = 0; i < list.ListCount(); ++i) {
         const std::string item = list.List(i);
-        const int node =
-            tree.AddNode(parentIndex, "", item.substr(0, item.size() - 3), "cldfolder", "opnfolder");
+        const int node = tree.AddNode(parentIndex, "", item.substr(0, item.size() - 3), "cldfolder",
+                                      "opnfolder");
         if (item.compare(item.size() - 3, 3, "~A~") == 0)
             tree.SetForeColor(node, kMarkedFolder);
     }

@@ -9,8 +9,12 @@ namespace {
 
 enum Role { kIndexRole = Qt::UserRole, kKeyRole, kImageRole, kSelectedImageRole };
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QVariant& value) { return value.toString().toStdString(); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string S(const QVariant& value) {
+    return value.toString().toStdString();
+}
 
 } // namespace
 
@@ -161,7 +165,9 @@ bool ExplorerView::IsSelected(int index) const {
     return n && n == currentItem();
 }
 
-int ExplorerView::SelectedIndex() const { return IndexOf(currentItem()); }
+int ExplorerView::SelectedIndex() const {
+    return IndexOf(currentItem());
+}
 
 void ExplorerView::Select(int index) {
     if (QTreeWidgetItem* n = Node(index))

@@ -20,7 +20,8 @@ void FileListView::AddRows(const std::vector<std::pair<std::string, std::string>
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const auto& [text, size] : rows) {
-        auto* item = new QTreeWidgetItem({QString::fromStdString(text), QString::fromStdString(size)});
+        auto* item =
+            new QTreeWidgetItem({QString::fromStdString(text), QString::fromStdString(size)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         items.append(item);
     }

@@ -25,7 +25,9 @@ namespace tunavo {
 namespace {
 
 // Twips at 96 dots per inch.
-constexpr int Px(int twips) { return (twips + 7) / 15; }
+constexpr int Px(int twips) {
+    return (twips + 7) / 15;
+}
 
 constexpr int kClientWidth = 9615, kClientHeight = 6120;
 constexpr int kNameBufferLength = 255;
@@ -175,6 +177,8 @@ void frmExplore::mnuMp3CSelectAll_Click() {
         fileList_->SetRowSelected(i, true);
 }
 
-void frmExplore::mnuFileExit_Click() { close(); }
+void frmExplore::mnuFileExit_Click() {
+    close();
+}
 
 } // namespace tunavo

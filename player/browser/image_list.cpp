@@ -54,7 +54,9 @@ void Removable(QPainter& p) {
     p.drawLine(3, 9, 9, 9);
 }
 
-void Fixed(QPainter& p) { DriveBox(p, QColor(0, 220, 0)); }
+void Fixed(QPainter& p) {
+    DriveBox(p, QColor(0, 220, 0));
+}
 
 void Remote(QPainter& p) {
     DriveBox(p, QColor(0, 220, 0));

@@ -16,11 +16,11 @@ TEST(DriveType, FromFileSystemTypeAndRemovability) {
         int kind;
     };
     const Case cases[] = {
-        {"ext4", false, files::kFixed},      {"vfat", true, files::kRemovable},
-        {"iso9660", true, files::kCdRom},    {"udf", false, files::kCdRom},
-        {"nfs4", false, files::kNetwork},    {"cifs", false, files::kNetwork},
+        {"ext4", false, files::kFixed},         {"vfat", true, files::kRemovable},
+        {"iso9660", true, files::kCdRom},       {"udf", false, files::kCdRom},
+        {"nfs4", false, files::kNetwork},       {"cifs", false, files::kNetwork},
         {"fuse.sshfs", false, files::kNetwork}, {"tmpfs", false, files::kRamDisk},
-        {"ramfs", false, files::kRamDisk},   {"btrfs", false, files::kFixed},
+        {"ramfs", false, files::kRamDisk},      {"btrfs", false, files::kFixed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.kind, files::DriveTypeOf(c.fsType, c.removable)) << c.fsType;
@@ -33,8 +33,8 @@ class DriveServiceTest : public ::testing::Test {
         char pattern[] = "/tmp/tunavo-drives-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         root_ = pattern;
-        for (const char* d : {"dev", "devices/sdb/sdb1", "devices/sda/sda1", "devices/sr0",
-                              "block", "by-label", "mnt/usb", "mnt/data", "mnt/cd"})
+        for (const char* d : {"dev", "devices/sdb/sdb1", "devices/sda/sda1", "devices/sr0", "block",
+                              "by-label", "mnt/usb", "mnt/data", "mnt/cd"})
             fs::create_directories(root_ + "/" + d);
         for (const char* dev : {"sdb1", "sda1", "sr0"})
             std::ofstream(root_ + "/dev/" + dev);
@@ -52,13 +52,12 @@ class DriveServiceTest : public ::testing::Test {
         paths_.sysBlock = root_ + "/block";
         paths_.byLabel = root_ + "/by-label";
         paths_.mounts = root_ + "/mounts";
-        std::ofstream(paths_.mounts)
-            << "/dev/vda / ext4 rw 0 0\n"
-            << "proc /proc proc rw 0 0\n"
-            << root_ << "/dev/sdb1 " << root_ << "/mnt/usb vfat rw 0 0\n"
-            << root_ << "/dev/sda1 " << root_ << "/mnt/data ext4 rw 0 0\n"
-            << root_ << "/dev/sr0 " << root_ << "/mnt/cd iso9660 ro 0 0\n"
-            << "server:/export " << root_ << "/missing nfs4 rw 0 0\n";
+        std::ofstream(paths_.mounts) << "/dev/vda / ext4 rw 0 0\n"
+                                     << "proc /proc proc rw 0 0\n"
+                                     << root_ << "/dev/sdb1 " << root_ << "/mnt/usb vfat rw 0 0\n"
+                                     << root_ << "/dev/sda1 " << root_ << "/mnt/data ext4 rw 0 0\n"
+                                     << root_ << "/dev/sr0 " << root_ << "/mnt/cd iso9660 ro 0 0\n"
+                                     << "server:/export " << root_ << "/missing nfs4 rw 0 0\n";
     }
     void TearDown() override { fs::remove_all(root_); }
 

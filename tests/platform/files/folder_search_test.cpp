@@ -19,14 +19,22 @@ TEST(FolderSearchPattern, FollowsTheWindowsRules) {
         bool matches;
     };
     const Case cases[] = {
-        {"*.*", "README", true},          {"*.*", ".hidden", true},
-        {"*", "a.b.c", true},             {"*.mp3", "song.mp3", true},
-        {"*.mp3", "SONG.MP3", true},      {"*.MP3", "Song.Mp3", true},
-        {"*.mp3", "song.mp3.txt", false}, {"*.mp3", "song.mp", false},
-        {"*.mp3", ".mp3", true},          {"?.mp3", "a.mp3", true},
-        {"?.mp3", "ab.mp3", false},       {"a*b*c", "aXXbYYc", true},
-        {"a*b*c", "aXXbYY", false},       {"*a", "banana", true},
-        {"\xC3\xA4*", "\xC3\xA4.mp3", true}, {"\xC3\x84*", "\xC3\xA4.mp3", false},
+        {"*.*", "README", true},
+        {"*.*", ".hidden", true},
+        {"*", "a.b.c", true},
+        {"*.mp3", "song.mp3", true},
+        {"*.mp3", "SONG.MP3", true},
+        {"*.MP3", "Song.Mp3", true},
+        {"*.mp3", "song.mp3.txt", false},
+        {"*.mp3", "song.mp", false},
+        {"*.mp3", ".mp3", true},
+        {"?.mp3", "a.mp3", true},
+        {"?.mp3", "ab.mp3", false},
+        {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},
+        {"*a", "banana", true},
+        {"\xC3\xA4*", "\xC3\xA4.mp3", true},
+        {"\xC3\x84*", "\xC3\xA4.mp3", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.matches, files::MatchesPattern(c.pattern, c.name))
@@ -49,9 +57,7 @@ class FolderSearchTest : public ::testing::Test {
             return true;
         };
     }
-    void TearDown() override {
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
 
     // Every entry a search gives, by name.
     std::map<std::string, files::FindDataA> Search(const std::string& pattern) {
@@ -75,8 +81,8 @@ TEST_F(FolderSearchTest, GivesNamesAttributesAndSizes) {
     fs::create_directory(root_ + "/music");
     fs::create_directory(root_ + "/.config");
     fs::create_directory(root_ + "/locked");
-    fs::permissions(root_ + "/locked", fs::perms::owner_write | fs::perms::group_write |
-                                           fs::perms::others_write,
+    fs::permissions(root_ + "/locked",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     std::ofstream(root_ + "/SONG.MP3") << "12345";
     std::ofstream(root_ + "/empty.mp3");
@@ -112,8 +118,7 @@ TEST_F(FolderSearchTest, FailsForMissingUnmappedAndUnreadableFolders) {
     files::FindDataA data;
     EXPECT_EQ(files::kInvalidFindHandle,
               files::FindFirstFileWith(resolve_, "C:\\missing\\*.*", &data));
-    EXPECT_EQ(files::kInvalidFindHandle,
-              files::FindFirstFileWith(resolve_, "Q:\\*.*", &data));
+    EXPECT_EQ(files::kInvalidFindHandle, files::FindFirstFileWith(resolve_, "Q:\\*.*", &data));
     EXPECT_EQ(0, files::FindNextFileA(files::kInvalidFindHandle, &data));
     EXPECT_EQ(0, files::FindClose(files::kInvalidFindHandle));
 }

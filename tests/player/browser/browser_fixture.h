@@ -76,7 +76,7 @@ struct LetterMap {
 
     files::PathResolver Resolver() const {
         return [folders = folders, searches = searches](const std::string& path,
-                                                         std::string* unixPath) {
+                                                        std::string* unixPath) {
             ++*searches;
             if (path.size() < 3 || path[1] != ':' || !folders.count(path[0]))
                 return false;

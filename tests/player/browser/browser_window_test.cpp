@@ -100,11 +100,12 @@ TEST_F(BrowserWindowTest, LoadShowsTheDrivesWithTheirFirstFoldersAndNothingListe
     for (QAction* menu : bar->actions()) {
         items.push_back("[" + menu->text().toStdString() + "]");
         for (QAction* a : menu->menu()->actions())
-            items.push_back(a->isSeparator() ? "-" : a->text().toStdString() + " " +
-                                                         a->shortcut().toString().toStdString());
+            items.push_back(a->isSeparator() ? "-"
+                                             : a->text().toStdString() + " " +
+                                                   a->shortcut().toString().toStdString());
     }
-    const std::vector<std::string> want = {"[&File]", "-", "Open Files Ctrl+O", "-",
-                                           "E&xit Ctrl+X", "[Mp3]", "-", "Select All Ctrl+T"};
+    const std::vector<std::string> want = {"[&File]", "-", "Open Files Ctrl+O", "-", "E&xit Ctrl+X",
+                                           "[Mp3]",   "-", "Select All Ctrl+T"};
     EXPECT_EQ(want, items);
 }
 

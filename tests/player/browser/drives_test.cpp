@@ -51,9 +51,10 @@ TEST(Drives, OneNodePerDriveOfAKnownKindKeyedByItsPlace) {
     };
     // E (kind 7) gets no node, and its number 4 is skipped; D's label is not
     // read since the drive is not ready; F's empty label reads like not ready.
-    const Want want[] = {{"Parent1", " (A:)", "drvremove"},  {"Parent2", "SYSTEM (C:)", "drvfixed"},
-                         {"Parent3", " (D:)", "drvcd"},      {"Parent5", " (F:)", "drvremote"},
-                         {"Parent6", "RAM (G:)", "drvmemory"}, {"Parent7", "X (H:)", "drvunknown"}};
+    const Want want[] = {
+        {"Parent1", " (A:)", "drvremove"},    {"Parent2", "SYSTEM (C:)", "drvfixed"},
+        {"Parent3", " (D:)", "drvcd"},        {"Parent5", " (F:)", "drvremote"},
+        {"Parent6", "RAM (G:)", "drvmemory"}, {"Parent7", "X (H:)", "drvunknown"}};
     for (const Want& w : want) {
         const int i = b.tree.IndexOfKey(w.key);
         ASSERT_NE(0, i) << w.key;
@@ -85,8 +86,8 @@ TEST(Drives, AnEmptyComputerNameStillHoldsTheDrives) {
 
 TEST(Drives, ImageListHoldsNineDistinctSixteenPixelPictures) {
     ImageList images;
-    const std::vector<std::string> keys = {"cldfolder", "opnfolder",  "drvcd",
-                                           "drvremove", "drvfixed",   "drvremote",
+    const std::vector<std::string> keys = {"cldfolder",  "opnfolder",  "drvcd",
+                                           "drvremove",  "drvfixed",   "drvremote",
                                            "mycomputer", "drvunknown", "drvmemory"};
     EXPECT_EQ(keys, images.Keys());
     std::set<QByteArray> seen;

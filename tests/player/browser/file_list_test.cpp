@@ -46,9 +46,7 @@ class FileListTest : public ::testing::Test {
     FileListTest() : scope(QLocale(QLocale::English, QLocale::UnitedStates)) {
         letters.folders['C'] = tree.Root();
     }
-    void List(const std::string& folder) {
-        ListMp3Files(list, window, folder, letters.Resolver());
-    }
+    void List(const std::string& folder) { ListMp3Files(list, window, folder, letters.Resolver()); }
     std::map<std::string, std::string> Rows() const {
         std::map<std::string, std::string> rows;
         for (int i = 1; i <= list.RowCount(); ++i)

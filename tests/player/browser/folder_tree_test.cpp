@@ -57,10 +57,10 @@ TEST_F(FolderTreeTest, SortsMarkedNamesWithoutCaseAndGreysMarkedFolders) {
                                            "zeta"};
     EXPECT_EQ(want, ChildTexts(drive));
     const int first = view.FirstChild(drive);
-    EXPECT_TRUE(Grey(first));          // hidden
-    EXPECT_FALSE(Grey(first + 1));     // Music (old)
-    EXPECT_FALSE(Grey(first + 2));     // music
-    EXPECT_TRUE(Grey(first + 3));      // read-only
+    EXPECT_TRUE(Grey(first));      // hidden
+    EXPECT_FALSE(Grey(first + 1)); // Music (old)
+    EXPECT_FALSE(Grey(first + 2)); // music
+    EXPECT_TRUE(Grey(first + 3));  // read-only
     EXPECT_FALSE(Grey(first + 4));
     for (int i = first; i <= view.LastChild(drive); ++i) {
         EXPECT_EQ("cldfolder", view.Image(i));
@@ -113,8 +113,8 @@ TEST(SortedList, KeepsItemsInCaseBlindOrder) {
     for (int i = 0; i < list.ListCount(); ++i)
         items.push_back(list.List(i));
     // "ab" before "a~": the marker is part of the text, and "~" sorts after letters.
-    const std::vector<std::string> want = {"ab~~~", "a~~~", "B~A~", "b~~~", "music~~~",
-                                           "Program Files~A~"};
+    const std::vector<std::string> want = {"ab~~~", "a~~~",     "B~A~",
+                                           "b~~~",  "music~~~", "Program Files~A~"};
     EXPECT_EQ(want, items);
 }
 

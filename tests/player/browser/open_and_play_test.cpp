@@ -122,8 +122,9 @@ std::pair<char, std::vector<std::string>> WayTo(const std::string& unixFolder) {
     const files::Drive* best = nullptr;
     for (const files::Drive& d : map.drives()) {
         const std::string& m = d.mountPoint;
-        const bool under = unixFolder.compare(0, m.size(), m) == 0 &&
-                           (m == "/" || unixFolder.size() == m.size() || unixFolder[m.size()] == '/');
+        const bool under =
+            unixFolder.compare(0, m.size(), m) == 0 &&
+            (m == "/" || unixFolder.size() == m.size() || unixFolder[m.size()] == '/');
         if (under && (!best || m.size() > best->mountPoint.size()))
             best = &d;
     }
@@ -163,8 +164,8 @@ TEST(OpenButton, AFileAddedThroughTheRealBrowserPlays) {
         ExplorerView& t = b.Explorer();
         int node = 0;
         for (int i = t.FirstChild(1); i && i <= t.LastChild(1) && !node; ++i)
-            if (t.Text(i).size() >= 4 && t.Text(i).substr(t.Text(i).size() - 4) ==
-                                             std::string("(") + letter + ":)")
+            if (t.Text(i).size() >= 4 &&
+                t.Text(i).substr(t.Text(i).size() - 4) == std::string("(") + letter + ":)")
                 node = i;
         ASSERT_NE(0, node) << "no node for drive " << letter;
         for (const std::string& name : names) {
