@@ -7,7 +7,7 @@
 namespace tunavo {
 namespace {
 
-enum Role { kIndexRole = Qt::UserRole, kKeyRole, kImageRole, kSelectedImageRole };
+enum Role { kIndexRole = Qt::UserRole, kKeyRole, kImageRole, kSelectedImageRole, kBytesRole };
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -71,6 +71,8 @@ int ExplorerView::AddNode(int parentIndex, const std::string& key, const std::st
     if (parentIndex != 0 && !parent)
         return 0;
     auto* item = new QTreeWidgetItem(QStringList(Q(text)));
+    // A folder name need not be UTF-8: keep its bytes for the paths.
+    item->setData(0, kBytesRole, QByteArray::fromStdString(text));
     const int index = NodeCount() + 1;
     item->setData(0, kIndexRole, index);
     item->setData(0, kImageRole, Q(image));
@@ -128,7 +130,7 @@ int ExplorerView::LastChild(int index) const {
 
 std::string ExplorerView::Text(int index) const {
     const QTreeWidgetItem* n = Node(index);
-    return n ? n->text(0).toStdString() : std::string();
+    return n ? n->data(0, kBytesRole).toByteArray().toStdString() : std::string();
 }
 
 std::string ExplorerView::Key(int index) const {
@@ -149,7 +151,7 @@ std::string ExplorerView::SelectedImage(int index) const {
 std::string ExplorerView::FullPath(int index) const {
     std::string path;
     for (const QTreeWidgetItem* n = Node(index); n; n = n->parent())
-        path = n->text(0).toStdString() + (path.empty() ? "" : "\\" + path);
+        path = n == Node(index) ? Text(index) : Text(IndexOf(n)) + "\\" + path;
     return path;
 }
 

@@ -3,6 +3,12 @@
 #include <QHeaderView>
 
 namespace tunavo {
+namespace {
+
+// A file name need not be UTF-8: the row keeps its bytes for the playlist.
+constexpr int kBytesRole = Qt::UserRole;
+
+} // namespace
 
 FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("FileList"));
@@ -22,6 +28,7 @@ void FileListView::AddRows(const std::vector<std::pair<std::string, std::string>
     for (const auto& [text, size] : rows) {
         auto* item =
             new QTreeWidgetItem({QString::fromStdString(text), QString::fromStdString(size)});
+        item->setData(0, kBytesRole, QByteArray::fromStdString(text));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         items.append(item);
     }
@@ -34,7 +41,7 @@ QTreeWidgetItem* FileListView::Row(int index) const {
 
 std::string FileListView::RowText(int index) const {
     const QTreeWidgetItem* row = Row(index);
-    return row ? row->text(0).toStdString() : std::string();
+    return row ? row->data(0, kBytesRole).toByteArray().toStdString() : std::string();
 }
 
 std::string FileListView::SubItemText(int index) const {

@@ -66,6 +66,7 @@ TEST_F(FileListTest, ListsMp3FilesWithSizesAndColours) {
     tree.File("Music/SONG.MP3", 1234567);
     tree.File("Music/empty.mp3", 0);
     tree.File("Music/notes.txt", 10);
+    tree.File("Music/caf\xe9.mp3", 7); // Latin-1, not UTF-8: kept byte for byte
     tree.Folder("Music/folder.mp3");
     {
         std::ofstream(tree.Root() + "/Music/huge.mp3");
@@ -74,8 +75,10 @@ TEST_F(FileListTest, ListsMp3FilesWithSizesAndColours) {
     window.show();
     List("C:\\Music\\");
 
-    const std::map<std::string, std::string> want = {
-        {"SONG.MP3", "1,234,567"}, {"empty.mp3", "0"}, {"huge.mp3", "3,221,225,472"}};
+    const std::map<std::string, std::string> want = {{"SONG.MP3", "1,234,567"},
+                                                     {"empty.mp3", "0"},
+                                                     {"huge.mp3", "3,221,225,472"},
+                                                     {"caf\xe9.mp3", "7"}};
     EXPECT_EQ(want, Rows());
     for (int i = 1; i <= list.RowCount(); ++i)
         EXPECT_EQ(QColor(60, 60, 140), list.topLevelItem(i - 1)->foreground(0).color())

@@ -85,6 +85,7 @@ TEST_F(FolderTreeTest, FolderPathOfANode) {
     const int odd = view.AddNode(computer, "Parent2", "Backup (2019) (D:)", "drvfixed", "");
     const int oddFolder = view.AddNode(odd, "", "a)b", "cldfolder", "opnfolder");
     const int bare = view.AddNode(computer, "Parent3", " (E:)", "drvcd", "");
+    const int latin = view.AddNode(rock, "", "d\xe9mo", "cldfolder", "opnfolder");
 
     struct Case {
         int node;
@@ -99,6 +100,7 @@ TEST_F(FolderTreeTest, FolderPathOfANode) {
         {odd, "D:\\"},
         {oddFolder, "D:\\a)b\\"},
         {bare, "E:\\"},
+        {latin, "C:\\Music (old)\\Rock\\d\xe9mo\\"}, // bytes kept, not UTF-8
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.path, FolderPathOf(view, c.node)) << view.FullPath(c.node);
