@@ -198,6 +198,27 @@ TEST_F(BrowserWindowTest, ShortcutsSelectAllAndOpenOnlyWhileFilesAreListed) {
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(BrowserWindowTest, KeysAndRepeatedClicksListButFocusAloneDoesNot) {
+    auto w = Open();
+    ExplorerView& t = w->Explorer();
+    t.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(0, w->FileList().RowCount());
+    EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
+
+    const int c = t.IndexOfKey("Parent1");
+    Click(t, Child(t, c, "music"));
+    ASSERT_EQ(3, w->FileList().RowCount());
+    tree.File("music/d.mp3", 4);
+    Click(t, Child(t, c, "music")); // the same node again reads the folder again
+    EXPECT_EQ(4, w->FileList().RowCount());
+
+    QTest::keyClick(&t, Qt::Key_Up); // to "Music (old)", which sorts before "music"
+    EXPECT_EQ(Child(t, c, "Music (old)"), t.SelectedIndex());
+    ASSERT_EQ(1, w->FileList().RowCount());
+    EXPECT_EQ("old.mp3", w->FileList().RowText(1));
+}
+
 TEST_F(BrowserWindowTest, ADriveWithoutMediumListsNothingAndGrowsNothing) {
     auto w = Open();
     ExplorerView& t = w->Explorer();
