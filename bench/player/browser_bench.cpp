@@ -84,11 +84,18 @@ void BM_AddSubFolders(benchmark::State& state) {
         state.PauseTiming();
         {
             tunavo::ExplorerView tree(images, nullptr);
+            tree.resize(290, 400);
+            tree.show();
             tunavo::SortedList list(nullptr);
             const int root = tree.AddNode(0, "PC", "PC", "mycomputer", "mycomputer");
             const int drive = tree.AddNode(root, "Parent1", " (C:)", "drvfixed", "");
+            tree.SetExpanded(root, true);
+            tree.SetExpanded(drive, true);
+            QApplication::processEvents();
             state.ResumeTiming();
+            // Into an open node of a showing tree, drawn once after.
             tunavo::AddSubFolders(list, tree, "C:\\", drive, resolve);
+            QApplication::processEvents();
             benchmark::DoNotOptimize(tree.NodeCount());
             state.PauseTiming();
         }
