@@ -4,7 +4,9 @@
 #include "platform/mci/mci.h"
 #include "player/banner/ad_banner.h"
 #include "player/banner/flash_banner_control.h"
+#include "player/browser/frm_explore.h"
 #include "player/main/frm_main.h"
+#include "player/main/playlist_view.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
     };
     seams.ShortPath = files::GetShortPathNameA;
     tunavo::frmMain window(std::move(seams));
+    window.SetBrowserSeam([&window] {
+        tunavo::frmExplore browser(window.Logic().State().Vars, window.lstFiles(),
+                                   tunavo::SystemBrowserSeams(), &window);
+        browser.exec();
+    });
     QApplication::setWindowIcon(window.windowIcon());
     auto* swfCtrl = new FlashControl;
     window.SetBannerControl(swfCtrl);

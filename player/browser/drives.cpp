@@ -1,0 +1,64 @@
+#include "player/browser/drives.h"
+
+#include "platform/files/drive_service.h"
+#include "player/browser/explorer_view.h"
+#include "player/main/variables.h"
+
+namespace tunavo {
+
+cDrives::cDrives(ExplorerView& tree, const mVariables& vars, FileSystemObjectFactory create)
+    : tree_(tree), vars_(vars), create_(std::move(create)) {}
+
+std::string cDrives::ImageOf(int driveType) {
+    switch (driveType) {
+    case files::kUnknown:
+        return "drvunknown";
+    case files::kRemovable:
+        return "drvremove";
+    case files::kFixed:
+        return "drvfixed";
+    case files::kNetwork:
+        return "drvremote";
+    case files::kCdRom:
+        return "drvcd";
+    case files::kRamDisk:
+        return "drvmemory";
+    default:
+        return {};
+    }
+}
+
+std::string cDrives::GetDriveLetters() const {
+    std::string letters;
+    const auto fso = create_ ? create_() : nullptr;
+    if (!fso)
+        return letters;
+    for (const files::DriveProperties& drive : fso->Drives())
+        letters += drive.DriveLetter;
+    return letters;
+}
+
+void cDrives::subLoadTreeView() {
+    const auto fso = create_ ? create_() : nullptr;
+    const std::string letters = GetDriveLetters();
+    const std::string& computer = vars_.ComputerName();
+    // The drives hang under the node just added, also when the name is empty.
+    const int root = tree_.AddNode(0, computer, computer, "mycomputer", "mycomputer");
+    if (!fso)
+        return;
+
+    for (size_t n = 1; n <= letters.size(); ++n) {
+        files::DriveProperties drive;
+        if (!fso->GetDrive(letters[n - 1], &drive))
+            return; // the service failed: the enumeration ends here
+        const std::string image = ImageOf(drive.DriveType);
+        if (image.empty())
+            continue;
+        const std::string letter(1, drive.DriveLetter);
+        const std::string text =
+            drive.IsReady ? drive.VolumeName + " (" + letter + ":)" : " (" + letter + ":)";
+        tree_.AddNode(root, "Parent" + std::to_string(n), text, image, "");
+    }
+}
+
+} // namespace tunavo

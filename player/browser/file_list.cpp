@@ -1,0 +1,63 @@
+#include "player/browser/file_list.h"
+
+#include "player/browser/file_list_view.h"
+#include "player/main/text.h"
+
+#include <QLocale>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+namespace tunavo {
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 128 ? static_cast<char>(std::tolower(u)) : c;
+    });
+    return text;
+}
+
+} // namespace
+
+std::string FormatFileSize(uint64_t bytes) {
+    return QLocale().toString(static_cast<qulonglong>(bytes)).toStdString();
+}
+
+void ListMp3Files(FileListView& list, QWidget& window, const std::string& folderPath,
+                  const files::PathResolver& resolve) {
+    list.hide();
+    list.RemoveAllRows();
+
+    const std::string pattern = folderPath + "*.mp3";
+    files::FindDataA entry;
+    files::FindHandle search = files::FindFirstFileWith(resolve, pattern.c_str(), &entry);
+    window.setCursor(Qt::WaitCursor);
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (search != files::kInvalidFindHandle) {
+        do {
+            if (entry.dwFileAttributes & files::kAttrDirectory)
+                continue;
+            const std::string name =
+                TrimAtNull(std::string(entry.cFileName, sizeof entry.cFileName));
+            if (name.empty())
+                continue;
+            const uint64_t size = (uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+            rows.emplace_back(name, FormatFileSize(size));
+        } while (files::FindNextFileA(search, &entry) > 0);
+    }
+    list.AddRows(rows);
+    window.unsetCursor();
+    files::FindClose(search);
+
+    for (int i = 1; i <= list.RowCount(); ++i)
+        if (Lower(list.RowText(i)).find(".mp3") != std::string::npos)
+            list.SetRowForeColor(i, kMp3Name);
+    list.show();
+}
+
+} // namespace tunavo

@@ -1,0 +1,67 @@
+#include "player/browser/file_list_view.h"
+
+#include <QHeaderView>
+
+namespace tunavo {
+namespace {
+
+// A file name need not be UTF-8: the row keeps its bytes for the playlist.
+constexpr int kBytesRole = Qt::UserRole;
+
+} // namespace
+
+FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
+    setObjectName(QStringLiteral("FileList"));
+    setColumnCount(2);
+    setHeaderLabels({QStringLiteral("FileName."), QStringLiteral("FileSize.")});
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(false);
+    header()->setSectionsMovable(false);
+}
+
+void FileListView::AddRows(const std::vector<std::pair<std::string, std::string>>& rows) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const auto& [text, size] : rows) {
+        auto* item =
+            new QTreeWidgetItem({QString::fromStdString(text), QString::fromStdString(size)});
+        item->setData(0, kBytesRole, QByteArray::fromStdString(text));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        items.append(item);
+    }
+    addTopLevelItems(items);
+}
+
+QTreeWidgetItem* FileListView::Row(int index) const {
+    return index >= 1 && index <= RowCount() ? topLevelItem(index - 1) : nullptr;
+}
+
+std::string FileListView::RowText(int index) const {
+    const QTreeWidgetItem* row = Row(index);
+    return row ? row->data(0, kBytesRole).toByteArray().toStdString() : std::string();
+}
+
+std::string FileListView::SubItemText(int index) const {
+    const QTreeWidgetItem* row = Row(index);
+    return row ? row->text(1).toStdString() : std::string();
+}
+
+void FileListView::SetRowForeColor(int index, Rgb colour) {
+    if (QTreeWidgetItem* row = Row(index))
+        row->setForeground(0, QColor(colour.r, colour.g, colour.b));
+}
+
+bool FileListView::RowSelected(int index) const {
+    const QTreeWidgetItem* row = Row(index);
+    return row && row->isSelected();
+}
+
+void FileListView::SetRowSelected(int index, bool selected) {
+    if (QTreeWidgetItem* row = Row(index))
+        row->setSelected(selected);
+}
+
+} // namespace tunavo

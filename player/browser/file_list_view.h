@@ -1,0 +1,34 @@
+// FileList: the browser's list of the chosen folder's files, in report form
+// with the columns "FileName." and "FileSize."; rows count from 1 and several
+// can be selected at once.
+#pragma once
+
+#include "player/main/colours.h"
+
+#include <QTreeWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tunavo {
+
+class FileListView final : public QTreeWidget {
+  public:
+    explicit FileListView(QWidget* parent);
+
+    void RemoveAllRows() { clear(); }
+    // Adds rows (text, first sub-item) in one go, so the view lays out once.
+    void AddRows(const std::vector<std::pair<std::string, std::string>>& rows);
+    int RowCount() const { return topLevelItemCount(); }
+    std::string RowText(int index) const;
+    std::string SubItemText(int index) const;
+    void SetRowForeColor(int index, Rgb colour);
+    bool RowSelected(int index) const;
+    void SetRowSelected(int index, bool selected);
+
+  private:
+    QTreeWidgetItem* Row(int index) const;
+};
+
+} // namespace tunavo

@@ -1,0 +1,184 @@
+#include "player/browser/frm_explore.h"
+
+#include "platform/files/computer_name.h"
+#include "platform/files/drive_map.h"
+#include "platform/files/drive_service.h"
+#include "platform/trace.h"
+#include "player/browser/explorer_tree.h"
+#include "player/browser/explorer_view.h"
+#include "player/browser/file_list.h"
+#include "player/browser/file_list_view.h"
+#include "player/browser/sorted_list.h"
+#include "player/main/playlist.h"
+#include "player/main/text.h"
+#include "player/main/variables.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QPainter>
+
+#include <memory>
+#include <vector>
+
+namespace tunavo {
+namespace {
+
+// Twips at 96 dots per inch.
+constexpr int Px(int twips) {
+    return (twips + 7) / 15;
+}
+
+constexpr int kClientWidth = 9615, kClientHeight = 6120;
+constexpr int kNameBufferLength = 255;
+
+// The client area, with the two lines under the menu bar.
+class ClientArea final : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QColor(128, 128, 128)); // lneMenu(0)
+        p.drawLine(0, 0, Px(10440), 0);
+        p.setPen(QColor(224, 224, 224)); // lneMenu(1)
+        p.drawLine(0, 1, Px(10440), 1);
+    }
+};
+
+QAction* MenuItem(QMenu* menu, QWidget* window, const char* name, const char* text,
+                  const char* shortcut, bool enabled) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setObjectName(QString::fromUtf8(name));
+    action->setShortcut(QKeySequence(QString::fromUtf8(shortcut)));
+    action->setEnabled(enabled);
+    window->addAction(action); // the shortcut works wherever the focus is
+    return action;
+}
+
+} // namespace
+
+BrowserSeams SystemBrowserSeams() {
+    BrowserSeams seams;
+    seams.CreateFileSystemObject = [] { return files::CreateSystemFileSystemObject(); };
+    // One reading of the mounts for the whole showing, like the drive nodes.
+    auto map = std::make_shared<files::DriveMap>(files::DriveMap::fromSystem());
+    seams.Resolve = [map](const std::string& path, std::string* unixPath) {
+        return map->toUnixPath(path, unixPath);
+    };
+    seams.GetComputerName = files::GetComputerNameA;
+    return seams;
+}
+
+frmExplore::frmExplore(mVariables& vars, PlaylistRows& playlist, BrowserSeams seams,
+                       QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      vars_(vars), playlist_(playlist), seams_(std::move(seams)) {
+    setObjectName(QStringLiteral("frmExplore"));
+    setWindowTitle(QStringLiteral("Explorer."));
+    setModal(true);
+
+    auto* menuBar = new QMenuBar(this);
+    BuildMenus(menuBar);
+    const int menuHeight = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, Px(kClientWidth), menuHeight);
+    auto* client = new ClientArea(this);
+    client->setGeometry(0, menuHeight, Px(kClientWidth), Px(kClientHeight));
+    BuildControls(client);
+    setFixedSize(Px(kClientWidth), menuHeight + Px(kClientHeight));
+
+    Form_Load();
+}
+
+frmExplore::~frmExplore() = default;
+
+void frmExplore::BuildMenus(QMenuBar* menuBar) {
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->setSeparatorsCollapsible(false);
+    file->addSeparator();
+    openFiles_ = MenuItem(file, this, "mnuFileCOpenFiles", "Open Files", "Ctrl+O", false);
+    file->addSeparator();
+    exit_ = MenuItem(file, this, "mnuFileExit", "E&xit", "Ctrl+X", true);
+
+    QMenu* mp3 = menuBar->addMenu(QStringLiteral("Mp3"));
+    mp3->setObjectName(QStringLiteral("mnuMp3"));
+    mp3->setSeparatorsCollapsible(false);
+    mp3->addSeparator();
+    selectAll_ = MenuItem(mp3, this, "mnuMp3CSelectAll", "Select All", "Ctrl+T", false);
+
+    connect(openFiles_, &QAction::triggered, this, [this] { mnuFileCOpenFiles_Click(); });
+    connect(exit_, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
+    connect(selectAll_, &QAction::triggered, this, [this] { mnuMp3CSelectAll_Click(); });
+}
+
+void frmExplore::BuildControls(QWidget* client) {
+    explorer_ = new ExplorerView(images_, client);
+    explorer_->setGeometry(0, Px(120), Px(4335), Px(5985));
+    explorer_->NodeClick = [this](int index) { Explorer_NodeClick(index); };
+    explorer_->Expand = [this](int index) { Explorer_Expand(index); };
+
+    fileList_ = new FileListView(client);
+    fileList_->setGeometry(Px(4440), Px(110), Px(5175), Px(6015));
+    fileList_->setColumnWidth(0, Px(3640));
+    fileList_->setColumnWidth(1, Px(1440));
+
+    list1_ = new SortedList(client);
+    list1_->setGeometry(Px(840), Px(5640), Px(3255), Px(255));
+    list1_->hide();
+}
+
+void frmExplore::Form_Load() {
+    std::vector<char> buffer(kNameBufferLength, '\0');
+    uint32_t size = kNameBufferLength;
+    if (seams_.GetComputerName)
+        seams_.GetComputerName(buffer.data(), &size);
+    vars_.setComputerName(TrimAtNull(std::string(buffer.data(), buffer.size())));
+
+    cDrives(*explorer_, vars_, seams_.CreateFileSystemObject).subLoadTreeView();
+    explorer_->SetExpanded(1, true);
+}
+
+void frmExplore::Explorer_NodeClick(int index) {
+    const std::string folder = FolderPathOf(*explorer_, index);
+    TRACE("browser", "node %d: '%s'", index, folder.c_str());
+    if (explorer_->Children(index) == 0)
+        AddSubFolders(*list1_, *explorer_, folder, index, seams_.Resolve);
+    if (!explorer_->IsSelected(index))
+        return;
+    ListMp3Files(*fileList_, *this, folder, seams_.Resolve);
+    const bool any = fileList_->RowCount() > 0;
+    openFiles_->setEnabled(any);
+    selectAll_->setEnabled(any);
+}
+
+void frmExplore::Explorer_Expand(int index) {
+    QCoreApplication::processEvents();
+    setCursor(Qt::WaitCursor);
+    const int first = explorer_->FirstChild(index);
+    const int last = explorer_->LastChild(index);
+    // Children are added in one pass, so their indices run without gaps.
+    for (int i = first; first != 0 && i <= last; ++i)
+        Explorer_NodeClick(i);
+    unsetCursor();
+}
+
+void frmExplore::mnuFileCOpenFiles_Click() {
+    const std::string folder = FolderPathOf(*explorer_, explorer_->SelectedIndex());
+    for (int i = 1; i <= fileList_->RowCount(); ++i)
+        if (fileList_->RowSelected(i))
+            AppendFile(playlist_, folder, fileList_->RowText(i));
+}
+
+void frmExplore::mnuMp3CSelectAll_Click() {
+    for (int i = 1; i <= fileList_->RowCount(); ++i)
+        fileList_->SetRowSelected(i, true);
+}
+
+void frmExplore::mnuFileExit_Click() {
+    close();
+}
+
+} // namespace tunavo

@@ -1,0 +1,22 @@
+// List1: a hidden list box that keeps its items in ascending order,
+// letters compared without case, as a sorted list box does.
+#pragma once
+
+#include <QListWidget>
+
+#include <string>
+
+namespace tunavo {
+
+class SortedList final : public QListWidget {
+  public:
+    explicit SortedList(QWidget* parent);
+
+    void AddItem(const std::string& text);
+    int ListCount() const { return count(); }
+    // Item i, counting from 0.
+    std::string List(int i) const;
+    void Clear() { clear(); }
+};
+
+} // namespace tunavo

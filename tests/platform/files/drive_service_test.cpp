@@ -1,0 +1,108 @@
+#include "platform/files/drive_service.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DriveType, FromFileSystemTypeAndRemovability) {
+    struct Case {
+        const char* fsType;
+        bool removable;
+        int kind;
+    };
+    const Case cases[] = {
+        {"ext4", false, files::kFixed},         {"vfat", true, files::kRemovable},
+        {"iso9660", true, files::kCdRom},       {"udf", false, files::kCdRom},
+        {"nfs4", false, files::kNetwork},       {"cifs", false, files::kNetwork},
+        {"fuse.sshfs", false, files::kNetwork}, {"tmpfs", false, files::kRamDisk},
+        {"ramfs", false, files::kRamDisk},      {"btrfs", false, files::kFixed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kind, files::DriveTypeOf(c.fsType, c.removable)) << c.fsType;
+}
+
+// A sysfs, a by-label folder and a mounts file of our own.
+class DriveServiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tunavo-drives-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        root_ = pattern;
+        for (const char* d : {"dev", "devices/sdb/sdb1", "devices/sda/sda1", "devices/sr0", "block",
+                              "by-label", "mnt/usb", "mnt/data", "mnt/cd"})
+            fs::create_directories(root_ + "/" + d);
+        for (const char* dev : {"sdb1", "sda1", "sr0"})
+            std::ofstream(root_ + "/dev/" + dev);
+        std::ofstream(root_ + "/devices/sdb/removable") << "1\n";
+        std::ofstream(root_ + "/devices/sdb/sdb1/partition") << "1\n";
+        std::ofstream(root_ + "/devices/sda/removable") << "0\n";
+        std::ofstream(root_ + "/devices/sda/sda1/partition") << "1\n";
+        std::ofstream(root_ + "/devices/sr0/removable") << "1\n";
+        fs::create_directory_symlink("../devices/sdb/sdb1", root_ + "/block/sdb1");
+        fs::create_directory_symlink("../devices/sda/sda1", root_ + "/block/sda1");
+        fs::create_directory_symlink("../devices/sr0", root_ + "/block/sr0");
+        fs::create_symlink("../dev/sdb1", root_ + "/by-label/USB\\x20STICK");
+        fs::create_symlink("../dev/sr0", root_ + "/by-label/Music (old)");
+
+        paths_.sysBlock = root_ + "/block";
+        paths_.byLabel = root_ + "/by-label";
+        paths_.mounts = root_ + "/mounts";
+        std::ofstream(paths_.mounts) << "/dev/vda / ext4 rw 0 0\n"
+                                     << "proc /proc proc rw 0 0\n"
+                                     << root_ << "/dev/sdb1 " << root_ << "/mnt/usb vfat rw 0 0\n"
+                                     << root_ << "/dev/sda1 " << root_ << "/mnt/data ext4 rw 0 0\n"
+                                     << root_ << "/dev/sr0 " << root_ << "/mnt/cd iso9660 ro 0 0\n"
+                                     << "server:/export " << root_ << "/missing nfs4 rw 0 0\n";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string root_;
+    files::SystemPaths paths_;
+};
+
+TEST_F(DriveServiceTest, RemovabilityAndLabelsComeFromTheDevice) {
+    EXPECT_TRUE(files::IsRemovableDevice(root_ + "/dev/sdb1", paths_.sysBlock));
+    EXPECT_FALSE(files::IsRemovableDevice(root_ + "/dev/sda1", paths_.sysBlock));
+    EXPECT_TRUE(files::IsRemovableDevice(root_ + "/dev/sr0", paths_.sysBlock));
+    EXPECT_FALSE(files::IsRemovableDevice("server:/export", paths_.sysBlock));
+    EXPECT_FALSE(files::IsRemovableDevice(root_ + "/dev/none", paths_.sysBlock));
+
+    EXPECT_EQ("USB STICK", files::VolumeLabelOf(root_ + "/dev/sdb1", paths_.byLabel));
+    EXPECT_EQ("Music (old)", files::VolumeLabelOf(root_ + "/dev/sr0", paths_.byLabel));
+    EXPECT_EQ("", files::VolumeLabelOf(root_ + "/dev/sda1", paths_.byLabel));
+    EXPECT_EQ("", files::VolumeLabelOf(root_ + "/dev/sdb1", root_ + "/no-such-folder"));
+}
+
+TEST_F(DriveServiceTest, SystemObjectListsTheDriveMapWithKindsAndLabels) {
+    auto fso = files::CreateSystemFileSystemObject(paths_);
+    const auto drives = fso->Drives();
+    // C: is the root; the rest follow in mount-point order; the missing
+    // mount point and /proc get no letter.
+    ASSERT_EQ(4u, drives.size());
+    struct Want {
+        char letter;
+        int kind;
+        const char* label;
+    };
+    const Want want[] = {{'C', files::kFixed, ""},
+                         {'D', files::kCdRom, "Music (old)"},
+                         {'E', files::kFixed, ""},
+                         {'F', files::kRemovable, "USB STICK"}};
+    for (size_t i = 0; i < drives.size(); ++i) {
+        EXPECT_EQ(want[i].letter, drives[i].DriveLetter);
+        EXPECT_EQ(want[i].kind, drives[i].DriveType) << want[i].letter;
+        EXPECT_TRUE(drives[i].IsReady);
+        EXPECT_EQ(want[i].label, drives[i].VolumeName);
+    }
+    files::DriveProperties f;
+    ASSERT_TRUE(fso->GetDrive('F', &f));
+    EXPECT_EQ("USB STICK", f.VolumeName);
+    EXPECT_FALSE(fso->GetDrive('Z', &f));
+}
+
+} // namespace

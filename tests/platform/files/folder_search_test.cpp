@@ -1,0 +1,149 @@
+#include "platform/files/folder_search.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FolderSearchPattern, FollowsTheWindowsRules) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.*", "README", true},
+        {"*.*", ".hidden", true},
+        {"*", "a.b.c", true},
+        {"*.mp3", "song.mp3", true},
+        {"*.mp3", "SONG.MP3", true},
+        {"*.MP3", "Song.Mp3", true},
+        {"*.mp3", "song.mp3.txt", false},
+        {"*.mp3", "song.mp", false},
+        {"*.mp3", ".mp3", true},
+        {"?.mp3", "a.mp3", true},
+        {"?.mp3", "ab.mp3", false},
+        {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},
+        {"*a", "banana", true},
+        {"\xC3\xA4*", "\xC3\xA4.mp3", true},
+        {"\xC3\x84*", "\xC3\xA4.mp3", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.matches, files::MatchesPattern(c.pattern, c.name))
+            << c.pattern << " vs " << c.name;
+}
+
+class FolderSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tunavo-search-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        root_ = pattern;
+        resolve_ = [this](const std::string& path, std::string* unixPath) {
+            if (path.rfind("C:\\", 0) != 0)
+                return false;
+            std::string rest = path.substr(3);
+            for (char& c : rest)
+                c = c == '\\' ? '/' : c;
+            *unixPath = root_ + "/" + rest;
+            return true;
+        };
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Every entry a search gives, by name.
+    std::map<std::string, files::FindDataA> Search(const std::string& pattern) {
+        std::map<std::string, files::FindDataA> found;
+        files::FindDataA data;
+        files::FindHandle h = files::FindFirstFileWith(resolve_, pattern.c_str(), &data);
+        if (h == files::kInvalidFindHandle)
+            return found;
+        do
+            found[data.cFileName] = data;
+        while (files::FindNextFileA(h, &data));
+        EXPECT_EQ(1, files::FindClose(h));
+        return found;
+    }
+
+    std::string root_;
+    files::PathResolver resolve_;
+};
+
+TEST_F(FolderSearchTest, GivesNamesAttributesAndSizes) {
+    fs::create_directory(root_ + "/music");
+    fs::create_directory(root_ + "/.config");
+    fs::create_directory(root_ + "/locked");
+    fs::permissions(root_ + "/locked",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    std::ofstream(root_ + "/SONG.MP3") << "12345";
+    std::ofstream(root_ + "/empty.mp3");
+    fs::create_symlink("music", root_ + "/link");
+    // Sparse, so the size costs no disk: 20 GiB + 7 needs the high word.
+    {
+        std::ofstream(root_ + "/huge.mp3");
+        ASSERT_EQ(0, truncate((root_ + "/huge.mp3").c_str(), (5LL << 32) + 7));
+    }
+
+    auto all = Search("C:\\*.*");
+    ASSERT_EQ(9u, all.size()); // with "." and ".."
+    EXPECT_EQ(files::kAttrDirectory, all["music"].dwFileAttributes);
+    EXPECT_EQ(files::kAttrDirectory | files::kAttrHidden, all[".config"].dwFileAttributes);
+    EXPECT_EQ(files::kAttrDirectory | files::kAttrReadOnly, all["locked"].dwFileAttributes);
+    EXPECT_EQ(files::kAttrDirectory | files::kAttrReparsePoint, all["link"].dwFileAttributes);
+    EXPECT_EQ(files::kAttrDirectory, all["."].dwFileAttributes & ~files::kAttrReadOnly);
+    EXPECT_EQ(files::kAttrArchive, all["SONG.MP3"].dwFileAttributes);
+    EXPECT_EQ(5u, all["SONG.MP3"].nFileSizeLow);
+    EXPECT_EQ(0u, all["empty.mp3"].nFileSizeLow);
+    EXPECT_EQ(5u, all["huge.mp3"].nFileSizeHigh);
+    EXPECT_EQ(7u, all["huge.mp3"].nFileSizeLow);
+
+    auto mp3 = Search("C:\\*.mp3");
+    EXPECT_EQ(3u, mp3.size());
+    EXPECT_EQ(1u, mp3.count("SONG.MP3"));
+
+    EXPECT_EQ(0u, Search("C:\\music\\*.mp3").size()); // readable but nothing matches
+    EXPECT_EQ(2u, Search("C:\\music\\*.*").size());
+}
+
+TEST_F(FolderSearchTest, FailsForMissingUnmappedAndUnreadableFolders) {
+    files::FindDataA data;
+    EXPECT_EQ(files::kInvalidFindHandle,
+              files::FindFirstFileWith(resolve_, "C:\\missing\\*.*", &data));
+    EXPECT_EQ(files::kInvalidFindHandle, files::FindFirstFileWith(resolve_, "Q:\\*.*", &data));
+    EXPECT_EQ(0, files::FindNextFileA(files::kInvalidFindHandle, &data));
+    EXPECT_EQ(0, files::FindClose(files::kInvalidFindHandle));
+}
+
+TEST_F(FolderSearchTest, NoFolderPartSearchesTheWorkingFolder) {
+    std::ofstream(root_ + "/here.mp3") << "x";
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(root_.c_str()));
+    files::FindDataA data;
+    files::FindHandle h = files::FindFirstFileWith(resolve_, "*.mp3", &data);
+    ASSERT_EQ(0, chdir(previous));
+    ASSERT_NE(files::kInvalidFindHandle, h);
+    EXPECT_STREQ("here.mp3", data.cFileName);
+    EXPECT_EQ(0, files::FindNextFileA(h, &data));
+    files::FindClose(h);
+}
+
+TEST(FolderSearchSystem, GoesThroughTheDriveMap) {
+    // C: is the root folder: /proc is always there and holds "self".
+    files::FindDataA data;
+    files::FindHandle h = files::FindFirstFileA("C:\\proc\\sel?", &data);
+    ASSERT_NE(files::kInvalidFindHandle, h);
+    EXPECT_STREQ("self", data.cFileName);
+    files::FindClose(h);
+}
+
+} // namespace

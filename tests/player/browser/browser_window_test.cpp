@@ -1,0 +1,234 @@
+// The real browser window, offscreen, over a folder tree behind drive C:.
+#include "player/browser/frm_explore.h"
+
+#include "player/browser/explorer_view.h"
+#include "player/browser/file_list_view.h"
+#include "player/browser/sorted_list.h"
+#include "player/main/variables.h"
+#include "tests/player/browser/browser_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+namespace tunavo::testing {
+namespace {
+
+class BrowserWindowTest : public ::testing::Test {
+  protected:
+    BrowserWindowTest() {
+        tree.Folder("music/sub");
+        tree.File("music/a.mp3", 100);
+        tree.File("music/b.mp3", 200);
+        tree.File("music/c.mp3", 300);
+        tree.Folder("Program Files/x");
+        tree.Folder("Docs");
+        tree.File("Docs/readme.txt", 5);
+        tree.Folder("Music (old)");
+        tree.File("Music (old)/old.mp3", 1);
+        letters.folders['C'] = tree.Root();
+        drives = {Drive('C', files::kFixed, true, "SYSTEM"), Drive('D', files::kCdRom, false)};
+    }
+
+    std::unique_ptr<frmExplore> Open() {
+        auto window = std::make_unique<frmExplore>(vars, playlist, FakeSeams(drives, letters));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        return window;
+    }
+    // The child of a node with that text, or 0.
+    static int Child(const ExplorerView& t, int parent, const std::string& text) {
+        for (int i = t.FirstChild(parent); i && i <= t.LastChild(parent); ++i)
+            if (t.Text(i) == text)
+                return i;
+        return 0;
+    }
+    // A click of the mouse on the node, as the user makes it.
+    static void Click(ExplorerView& t, int index) {
+        QTreeWidgetItem* item = t.Node(index);
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        t.scrollToItem(item);
+        QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.visualItemRect(item).center());
+    }
+    int SelectRowNamed(FileListView& list, const std::string& name) {
+        for (int i = 1; i <= list.RowCount(); ++i)
+            if (list.RowText(i) == name) {
+                list.SetRowSelected(i, true);
+                return i;
+            }
+        ADD_FAILURE() << name << " is not listed";
+        return 0;
+    }
+
+    TempTree tree;
+    LetterMap letters;
+    std::vector<files::DriveProperties> drives;
+    mVariables vars;
+    PlainRows playlist;
+};
+
+TEST_F(BrowserWindowTest, LoadShowsTheDrivesWithTheirFirstFoldersAndNothingListed) {
+    auto w = Open();
+    ExplorerView& t = w->Explorer();
+    EXPECT_EQ("MYPC", vars.ComputerName());
+    EXPECT_EQ("Explorer.", w->windowTitle().toStdString());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_FALSE(w->List1().isVisible());
+
+    EXPECT_TRUE(t.Node(1)->isExpanded());
+    const int c = t.IndexOfKey("Parent1"), d = t.IndexOfKey("Parent2");
+    EXPECT_EQ("SYSTEM (C:)", t.Text(c));
+    EXPECT_EQ(" (D:)", t.Text(d));
+    EXPECT_EQ(4, t.Children(c));
+    EXPECT_EQ(0, t.Children(d));
+    EXPECT_EQ(0, t.Children(Child(t, c, "music"))); // one level ahead only
+
+    EXPECT_EQ(0, w->FileList().RowCount());
+    EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
+    EXPECT_FALSE(w->mnuMp3CSelectAll().isEnabled());
+    EXPECT_TRUE(w->mnuFileExit().isEnabled());
+
+    // The menus, separators included, with their shortcuts.
+    auto* bar = w->findChild<QMenuBar*>();
+    ASSERT_NE(nullptr, bar);
+    std::vector<std::string> items;
+    for (QAction* menu : bar->actions()) {
+        items.push_back("[" + menu->text().toStdString() + "]");
+        for (QAction* a : menu->menu()->actions())
+            items.push_back(a->isSeparator() ? "-"
+                                             : a->text().toStdString() + " " +
+                                                   a->shortcut().toString().toStdString());
+    }
+    const std::vector<std::string> want = {"[&File]", "-", "Open Files Ctrl+O", "-", "E&xit Ctrl+X",
+                                           "[Mp3]",   "-", "Select All Ctrl+T"};
+    EXPECT_EQ(want, items);
+}
+
+TEST_F(BrowserWindowTest, ExpandingADriveLoadsTheNextLevelWithOneSearchPerChild) {
+    auto w = Open();
+    ExplorerView& t = w->Explorer();
+    const int c = t.IndexOfKey("Parent1");
+    const int before = *letters.searches;
+    t.SetExpanded(c, true);
+    EXPECT_EQ(4, *letters.searches - before);
+    EXPECT_EQ(std::vector<std::string>{"sub"},
+              std::vector<std::string>{t.Text(t.FirstChild(Child(t, c, "music")))});
+    EXPECT_EQ(1, t.Children(Child(t, c, "Program Files")));
+    EXPECT_EQ(0, w->FileList().RowCount()); // expanding lists nothing
+
+    // Children that already have children are not searched again.
+    t.SetExpanded(c, false);
+    const int again = *letters.searches;
+    t.SetExpanded(c, true);
+    EXPECT_EQ(2, *letters.searches - again); // Docs and Music (old) have no children yet
+}
+
+TEST_F(BrowserWindowTest, ClickingAFolderListsItsFilesAndOpenFilesAppendsTheSelection) {
+    auto w = Open();
+    ExplorerView& t = w->Explorer();
+    FileListView& list = w->FileList();
+    const int music = Child(t, t.IndexOfKey("Parent1"), "music");
+    Click(t, music);
+    ASSERT_EQ(music, t.SelectedIndex());
+    EXPECT_EQ("opnfolder", t.SelectedImage(music));
+    ASSERT_EQ(3, list.RowCount());
+    EXPECT_TRUE(w->mnuFileCOpenFiles().isEnabled());
+    EXPECT_TRUE(w->mnuMp3CSelectAll().isEnabled());
+
+    w->mnuFileCOpenFiles().trigger(); // nothing selected: nothing appended
+    EXPECT_EQ(0, playlist.RowCount());
+
+    const int a = SelectRowNamed(list, "a.mp3");
+    const int cc = SelectRowNamed(list, "c.mp3");
+    const std::string first = a < cc ? "a.mp3" : "c.mp3", second = a < cc ? "c.mp3" : "a.mp3";
+    w->mnuFileCOpenFiles().trigger();
+    w->mnuFileCOpenFiles().trigger(); // twice: appended twice, numbered on
+    ASSERT_EQ(4, playlist.RowCount());
+    const std::vector<std::string> names = {first, second, first, second};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ("C:\\music\\", playlist.RowText(i));
+        EXPECT_EQ("0" + std::to_string(i) + ".", playlist.SubItemText(i, kOrdinal));
+        EXPECT_EQ(names[static_cast<size_t>(i - 1)], playlist.SubItemText(i, kFileName));
+        EXPECT_EQ("U", playlist.SubItemText(i, kPlayedMark));
+    }
+    EXPECT_EQ(1, playlist.CurrentIndex());
+    EXPECT_TRUE(list.RowSelected(a)); // the selection stays, and so does the window
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(BrowserWindowTest, ShortcutsSelectAllAndOpenOnlyWhileFilesAreListed) {
+    for (int i = 0; i < 9; ++i)
+        AppendFile(playlist, "C:\\x\\", "earlier.mp3");
+    auto w = Open();
+    ExplorerView& t = w->Explorer();
+    const int c = t.IndexOfKey("Parent1");
+    Click(t, Child(t, c, "music"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(12, playlist.RowCount());
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(std::to_string(9 + i) + ".", playlist.SubItemText(9 + i, kOrdinal));
+        EXPECT_EQ(w->FileList().RowText(i), playlist.SubItemText(9 + i, kFileName));
+    }
+
+    // A folder with no MP3s: both commands off, so the shortcuts do nothing.
+    Click(t, Child(t, c, "Docs"));
+    EXPECT_EQ(0, w->FileList().RowCount());
+    EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
+    EXPECT_FALSE(w->mnuMp3CSelectAll().isEnabled());
+    QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(12, playlist.RowCount());
+
+    // Only the first "(" and ")" count, and those are the drive's.
+    Click(t, Child(t, c, "Music (old)"));
+    QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(13, playlist.RowCount());
+    EXPECT_EQ("C:\\Music (old)\\", playlist.RowText(13));
+    EXPECT_EQ("old.mp3", playlist.SubItemText(13, kFileName));
+
+    QTest::keyClick(w.get(), Qt::Key_X, Qt::ControlModifier); // Exit
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(BrowserWindowTest, KeysAndRepeatedClicksListButFocusAloneDoesNot) {
+    auto w = Open();
+    ExplorerView& t = w->Explorer();
+    t.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(0, w->FileList().RowCount());
+    EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
+
+    const int c = t.IndexOfKey("Parent1");
+    Click(t, Child(t, c, "music"));
+    ASSERT_EQ(3, w->FileList().RowCount());
+    tree.File("music/d.mp3", 4);
+    Click(t, Child(t, c, "music")); // the same node again reads the folder again
+    EXPECT_EQ(4, w->FileList().RowCount());
+
+    QTest::keyClick(&t, Qt::Key_Up); // to "Music (old)", which sorts before "music"
+    EXPECT_EQ(Child(t, c, "Music (old)"), t.SelectedIndex());
+    ASSERT_EQ(1, w->FileList().RowCount());
+    EXPECT_EQ("old.mp3", w->FileList().RowText(1));
+}
+
+TEST_F(BrowserWindowTest, ADriveWithoutMediumListsNothingAndGrowsNothing) {
+    auto w = Open();
+    ExplorerView& t = w->Explorer();
+    const int d = t.IndexOfKey("Parent2");
+    Click(t, d);
+    EXPECT_EQ(d, t.SelectedIndex());
+    EXPECT_EQ(0, t.Children(d));
+    EXPECT_EQ(0, w->FileList().RowCount());
+    EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
+}
+
+} // namespace
+} // namespace tunavo::testing

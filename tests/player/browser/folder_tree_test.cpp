@@ -1,0 +1,124 @@
+// Folder nodes from the real folder search, and the folder path of a node.
+#include "player/browser/explorer_tree.h"
+
+#include "player/browser/explorer_view.h"
+#include "player/browser/image_list.h"
+#include "player/browser/sorted_list.h"
+#include "tests/player/browser/browser_fixture.h"
+
+namespace tunavo::testing {
+namespace {
+
+class FolderTreeTest : public ::testing::Test {
+  protected:
+    FolderTreeTest() {
+        letters.folders['C'] = tree.Root();
+        computer = view.AddNode(0, "MYPC", "MYPC", "mycomputer", "mycomputer");
+        drive = view.AddNode(computer, "Parent1", "SYSTEM (C:)", "drvfixed", "");
+    }
+    std::vector<std::string> ChildTexts(int index) const {
+        std::vector<std::string> texts;
+        for (int i = view.FirstChild(index); i && i <= view.LastChild(index); ++i)
+            texts.push_back(view.Text(i));
+        return texts;
+    }
+    bool Grey(int index) const {
+        const QBrush brush = view.Node(index)->foreground(0);
+        EXPECT_TRUE(brush.style() == Qt::NoBrush || brush.color() == QColor(120, 120, 120));
+        return brush.style() != Qt::NoBrush;
+    }
+
+    TempTree tree;
+    LetterMap letters;
+    ImageList images;
+    ExplorerView view{images, nullptr};
+    SortedList list{nullptr};
+    int computer = 0, drive = 0;
+};
+
+TEST_F(FolderTreeTest, SortsMarkedNamesWithoutCaseAndGreysMarkedFolders) {
+    tree.Folder("music");
+    tree.Folder("Program Files");
+    tree.Folder("zeta");
+    tree.Folder(".config");
+    tree.Folder("Music (old)");
+    tree.File("song.mp3", 3); // files never become nodes
+    std::filesystem::permissions(tree.Root() + "/Program Files",
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+
+    AddSubFolders(list, view, "C:\\", drive, letters.Resolver());
+
+    // Without case, "music~~~" and "Music (old)~~~" differ at "~" and " ",
+    // and the blank sorts first.
+    const std::vector<std::string> want = {".config", "Music (old)", "music", "Program Files",
+                                           "zeta"};
+    EXPECT_EQ(want, ChildTexts(drive));
+    const int first = view.FirstChild(drive);
+    EXPECT_TRUE(Grey(first));      // hidden
+    EXPECT_FALSE(Grey(first + 1)); // Music (old)
+    EXPECT_FALSE(Grey(first + 2)); // music
+    EXPECT_TRUE(Grey(first + 3));  // read-only
+    EXPECT_FALSE(Grey(first + 4));
+    for (int i = first; i <= view.LastChild(drive); ++i) {
+        EXPECT_EQ("cldfolder", view.Image(i));
+        EXPECT_EQ("opnfolder", view.SelectedImage(i));
+        EXPECT_EQ("", view.Key(i));
+    }
+    EXPECT_EQ(0, list.ListCount());
+}
+
+TEST_F(FolderTreeTest, AFolderThatCannotBeSearchedAddsNothing) {
+    AddSubFolders(list, view, "C:\\missing\\", drive, letters.Resolver());
+    AddSubFolders(list, view, "Q:\\", drive, letters.Resolver());
+    tree.Folder("empty");
+    AddSubFolders(list, view, "C:\\empty\\", drive, letters.Resolver()); // only "." and ".."
+    EXPECT_EQ(0, view.Children(drive));
+    EXPECT_EQ(2, view.NodeCount());
+}
+
+TEST_F(FolderTreeTest, FolderPathOfANode) {
+    const int music = view.AddNode(drive, "", "Music (old)", "cldfolder", "opnfolder");
+    const int rock = view.AddNode(music, "", "Rock", "cldfolder", "opnfolder");
+    const int odd = view.AddNode(computer, "Parent2", "Backup (2019) (D:)", "drvfixed", "");
+    const int oddFolder = view.AddNode(odd, "", "a)b", "cldfolder", "opnfolder");
+    const int bare = view.AddNode(computer, "Parent3", " (E:)", "drvcd", "");
+    const int latin = view.AddNode(rock, "", "d\xe9mo", "cldfolder", "opnfolder");
+
+    struct Case {
+        int node;
+        const char* path;
+    };
+    const Case cases[] = {
+        {computer, ""},
+        {drive, "C:\\"},
+        {music, "C:\\Music (old)\\"},
+        {rock, "C:\\Music (old)\\Rock\\"},
+        // A parenthesis in the label or a folder name does not move the drive letter.
+        {odd, "D:\\"},
+        {oddFolder, "D:\\a)b\\"},
+        {bare, "E:\\"},
+        {latin, "C:\\Music (old)\\Rock\\d\xe9mo\\"}, // bytes kept, not UTF-8
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.path, FolderPathOf(view, c.node)) << view.FullPath(c.node);
+    EXPECT_EQ("MYPC\\SYSTEM (C:)\\Music (old)\\Rock", view.FullPath(rock));
+}
+
+TEST(SortedList, KeepsItemsInCaseBlindOrder) {
+    SortedList list(nullptr);
+    for (const char* item : {"b~~~", "B~A~", "a~~~", "Program Files~A~", "music~~~", "ab~~~"})
+        list.AddItem(item);
+    std::vector<std::string> items;
+    for (int i = 0; i < list.ListCount(); ++i)
+        items.push_back(list.List(i));
+    // "ab" before "a~": the marker is part of the text, and "~" sorts after letters.
+    const std::vector<std::string> want = {"ab~~~", "a~~~",     "B~A~",
+                                           "b~~~",  "music~~~", "Program Files~A~"};
+    EXPECT_EQ(want, items);
+}
+
+} // namespace
+} // namespace tunavo::testing

@@ -1,0 +1,208 @@
+// The main window's Open button shows the browser; what it adds plays.
+#include "platform/files/drive_map.h"
+#include "platform/files/short_path.h"
+#include "platform/mci/mci.h"
+#include "player/browser/explorer_view.h"
+#include "player/browser/file_list_view.h"
+#include "player/main/frm_main.h"
+#include "player/main/image_button.h"
+#include "player/main/playlist_view.h"
+#include "tests/player/browser/browser_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace tunavo::testing {
+namespace {
+
+int Child(const ExplorerView& t, int parent, const std::string& text) {
+    for (int i = t.FirstChild(parent); i && i <= t.LastChild(parent); ++i)
+        if (t.Text(i) == text)
+            return i;
+    return 0;
+}
+
+void Click(ExplorerView& t, int index) {
+    QTreeWidgetItem* item = t.Node(index);
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    t.scrollToItem(item);
+    QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.visualItemRect(item).center());
+}
+
+// While the browser is up (modally, so from the event loop), do this with it.
+// Its load lets events run before it shows, so wait for it to show.
+void WithBrowser(std::function<void(frmExplore&)> use, int triesLeft = 500) {
+    QTimer::singleShot(10, [use, triesLeft] {
+        auto* browser = dynamic_cast<frmExplore*>(QApplication::activeModalWidget());
+        if (!browser) {
+            if (triesLeft > 0)
+                WithBrowser(use, triesLeft - 1);
+            else
+                ADD_FAILURE() << "no browser is showing";
+            return;
+        }
+        use(*browser);
+        browser->mnuFileExit().trigger();
+    });
+}
+
+// Playback commands succeed and say nothing.
+PlayerSeams QuietSeams() {
+    PlayerSeams seams;
+    seams.Send = [](const char*, char* reply, uint32_t length) {
+        if (reply && length)
+            reply[0] = '\0';
+        return 0u;
+    };
+    seams.ShortPath = [](const char*, char*, uint32_t) { return 0u; };
+    return seams;
+}
+
+TEST(OpenButton, ShowsAFreshBrowserEachTimeThatFillsThePlaylist) {
+    TempTree tree;
+    tree.Folder("Music");
+    tree.File("Music/one.mp3", 10);
+    tree.File("Music/two.mp3", 20);
+    LetterMap letters;
+    letters.folders['C'] = tree.Root();
+    const std::vector<files::DriveProperties> drives = {Drive('C', files::kFixed, true, "SYS")};
+
+    frmMain window(QuietSeams());
+    int showings = 0;
+    window.SetBrowserSeam([&] {
+        ++showings;
+        frmExplore browser(window.Logic().State().Vars, window.lstFiles(),
+                           FakeSeams(drives, letters, "DESK"), &window);
+        browser.exec();
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    WithBrowser([](frmExplore& b) {
+        ExplorerView& t = b.Explorer();
+        Click(t, Child(t, t.IndexOfKey("Parent1"), "Music"));
+        b.mnuMp3CSelectAll().trigger();
+        b.mnuFileCOpenFiles().trigger();
+        // The rows are in the playlist behind the browser at once.
+        EXPECT_EQ(2, dynamic_cast<frmMain*>(b.parentWidget())->lstFiles().RowCount());
+    });
+    QTest::mouseClick(&window.imgControl(kOpen), Qt::LeftButton);
+    EXPECT_EQ(1, showings);
+    EXPECT_EQ("DESK", window.Logic().State().Vars.ComputerName());
+    ASSERT_EQ(2, window.lstFiles().RowCount());
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ("C:\\Music\\", window.lstFiles().RowText(i));
+        EXPECT_EQ("0" + std::to_string(i) + ".", window.lstFiles().SubItemText(i, kOrdinal));
+        EXPECT_EQ("U", window.lstFiles().SubItemText(i, kPlayedMark));
+    }
+    EXPECT_EQ(1, window.lstFiles().CurrentIndex());
+    EXPECT_EQ(Qt::ArrowCursor, window.cursor().shape());
+
+    // The second showing starts afresh: no listing, commands off.
+    WithBrowser([](frmExplore& b) {
+        EXPECT_EQ(0, b.FileList().RowCount());
+        EXPECT_FALSE(b.mnuFileCOpenFiles().isEnabled());
+        EXPECT_FALSE(b.mnuMp3CSelectAll().isEnabled());
+    });
+    QTest::mouseClick(&window.imgControl(kOpen), Qt::LeftButton);
+    EXPECT_EQ(2, showings);
+    EXPECT_EQ(2, window.lstFiles().RowCount());
+}
+
+// The drive letter and the folder names below its mount point, by the
+// system's drive map: the nodes the real browser shows on the way there.
+std::pair<char, std::vector<std::string>> WayTo(const std::string& unixFolder) {
+    const files::DriveMap map = files::DriveMap::fromSystem();
+    const files::Drive* best = nullptr;
+    for (const files::Drive& d : map.drives()) {
+        const std::string& m = d.mountPoint;
+        const bool under =
+            unixFolder.compare(0, m.size(), m) == 0 &&
+            (m == "/" || unixFolder.size() == m.size() || unixFolder[m.size()] == '/');
+        if (under && (!best || m.size() > best->mountPoint.size()))
+            best = &d;
+    }
+    if (!best)
+        return {};
+    std::vector<std::string> names;
+    std::istringstream rest(unixFolder.substr(best->mountPoint.size()));
+    for (std::string name; std::getline(rest, name, '/');)
+        if (!name.empty())
+            names.push_back(name);
+    return {best->letter, names};
+}
+
+TEST(OpenButton, AFileAddedThroughTheRealBrowserPlays) {
+    TempTree tree;
+    const std::string folder = tree.Folder("Music (old) & more");
+    std::filesystem::copy_file(std::string(TUNAVO_CORPUS) + "/mp3/mutagen_silence-44-s.mp3",
+                               folder + "/silence 44.mp3");
+    const auto [letter, names] = WayTo(folder);
+    ASSERT_NE('\0', letter);
+
+    PlayerSeams seams;
+    seams.Send = [](const char* command, char* reply, uint32_t length) {
+        return mci::mciSendStringA(command, reply, length, nullptr);
+    };
+    seams.ShortPath = files::GetShortPathNameA;
+    frmMain window(std::move(seams));
+    window.SetBrowserSeam([&] {
+        frmExplore browser(window.Logic().State().Vars, window.lstFiles(), SystemBrowserSeams(),
+                           &window);
+        browser.exec();
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    WithBrowser([letter = letter, names = names](frmExplore& b) {
+        ExplorerView& t = b.Explorer();
+        int node = 0;
+        for (int i = t.FirstChild(1); i && i <= t.LastChild(1) && !node; ++i)
+            if (t.Text(i).size() >= 4 &&
+                t.Text(i).substr(t.Text(i).size() - 4) == std::string("(") + letter + ":)")
+                node = i;
+        ASSERT_NE(0, node) << "no node for drive " << letter;
+        for (const std::string& name : names) {
+            Click(t, node);
+            node = Child(t, node, name);
+            ASSERT_NE(0, node) << name;
+        }
+        Click(t, node);
+        ASSERT_EQ(1, b.FileList().RowCount());
+        b.mnuMp3CSelectAll().trigger();
+        b.mnuFileCOpenFiles().trigger();
+    });
+    QTest::mouseClick(&window.imgControl(kOpen), Qt::LeftButton);
+    ASSERT_EQ(1, window.lstFiles().RowCount());
+    EXPECT_EQ("silence 44.mp3", window.lstFiles().SubItemText(1, kFileName));
+    const std::string rowFolder = window.lstFiles().RowText(1);
+    EXPECT_EQ(std::string(1, letter) + ":\\", rowFolder.substr(0, 3));
+    EXPECT_NE(std::string::npos, rowFolder.find("\\Music (old) & more\\"));
+
+    QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
+    EXPECT_TRUE(window.Logic().State().Vars.IsPlaying());
+    EXPECT_NEAR(3736, window.Logic().State().Vars.TrackLength(), 60);
+    char mode[30] = {};
+    ASSERT_EQ(0u, mci::mciSendStringA("status mp3 mode", mode, sizeof mode, nullptr));
+    EXPECT_STREQ("playing", mode);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            char position[30] = {};
+            mci::mciSendStringA("status mp3 position", position, sizeof position, nullptr);
+            return std::atoi(position) > 0;
+        },
+        3000))
+        << "the position never moved";
+    EXPECT_EQ("P", window.lstFiles().SubItemText(1, kPlayedMark));
+    QTest::mouseClick(&window.imgControl(kStop), Qt::LeftButton);
+    EXPECT_FALSE(window.Logic().State().Vars.IsPlaying());
+}
+
+} // namespace
+} // namespace tunavo::testing
