@@ -1,13 +1,18 @@
 #include "downloader/worker_thread.h"
 
 #include "downloader/module.h"
+#include "platform/net/curl_handle.h"
 #include "platform/trace.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -16,6 +21,11 @@ namespace {
 
 // Below normal: a few steps nicer than the thread that starts it.
 constexpr int kBelowNormalNiceStep = 5;
+
+// How long the process's exit waits for its workers to end their exchanges.
+constexpr auto kExitWait = std::chrono::seconds(5);
+
+std::atomic<bool> exiting{false};
 
 // Threads started and not yet seen to be gone. They are joinable rather than
 // detached only so that their end can be seen; nobody waits for them.
@@ -44,6 +54,30 @@ void lowerPriority() {
         TRACE("brelix", "cannot lower the worker's priority (errno %d)", errno);
 }
 
+void endWorkers() {
+    exiting = true;
+    net::abortAllTransfers();
+    const auto deadline = std::chrono::steady_clock::now() + kExitWait;
+    while (workersRunning()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            TRACE("brelix", "workers still running at exit");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Exit handlers run in the reverse order of registration: readying libcurl
+// (and the TLS library under it) here, on the starting thread, before ours is
+// registered makes ours run first, while theirs still find a quiet process.
+void prepareForExit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        net::curlGlobalInit();
+        std::atexit(endWorkers);
+    });
+}
+
 void* run(void* arg) {
     const Start start = *static_cast<Start*>(arg);
     delete static_cast<Start*>(arg);
@@ -57,6 +91,9 @@ void* run(void* arg) {
 } // namespace
 
 bool startWorkerThread(WorkerProc proc, void* block) {
+    if (exiting.load())
+        return false;
+    prepareForExit();
     auto* start = new (std::nothrow) Start{proc, block};
     if (!start)
         return false;

@@ -7,6 +7,15 @@
 
 namespace net {
 
+// Readies libcurl and the TLS library under it. A component calls this as it
+// loads, so that their exit handlers are registered before its own.
+bool curlGlobalInit();
+
+// Ends every exchange under way within about a second and refuses new ones:
+// the process is exiting. resumeTransfers() undoes it (for tests).
+void abortAllTransfers();
+void resumeTransfers();
+
 class CurlHandle {
   public:
     // protocols: a libcurl list such as "http,https"; redirects stay within it.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -125,6 +126,33 @@ TEST(Download, RunFetchesTheBannerAndTellsNoPassword) {
     EXPECT_NE(traced.find("trace:"), std::string::npos); // tracing was on
     EXPECT_EQ(traced.find("http-pw-17"), std::string::npos) << traced;
     EXPECT_EQ(traced.find("ftp-pw-42"), std::string::npos) << traced;
+}
+
+// A player that closes while its download waits on a silent service must exit
+// cleanly: the worker is then inside libcurl, whose exit handlers must not run
+// under it. Several rounds, since a fault here depends on timing.
+TEST(Download, ProcessExitsCleanlyWhileTheQueryWaitsOnASilentService) {
+    TempDir dir;
+    EnvVar registry("TUNAVO_REGISTRY", (dir / "registry.reg").c_str());
+    HttpTestServer service;
+    service.keepSilent();
+    const std::string kwrun = std::string("'") + KWRUN_TOOL + "' ";
+    {
+        com::HRESULT hr;
+        std::string error;
+        auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, 0xF, &hr, &error);
+        ASSERT_NE(lib, nullptr) << error;
+        ASSERT_EQ(lib->registerServer()(), com::S_OK);
+    }
+    for (int round = 0; round < 5; ++round) {
+        const std::string command = kwrun + "--wait 0." + std::to_string(round) +
+                                    " HttpServer=" + service.url() +
+                                    " LocalFile=" + (dir / "advflash.swf") + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "round " << round << ": status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+    }
+    EXPECT_GE(service.heldConnections(), 1u); // the query really was under way
 }
 
 } // namespace

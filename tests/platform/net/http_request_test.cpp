@@ -1,6 +1,8 @@
 // The HTTP request against a real server on 127.0.0.1.
 #include "platform/net/http_request.h"
 
+#include "platform/net/curl_handle.h"
+
 #include "platform/net/limits.h"
 #include "tests/platform/com/test_env.h"
 #include "tests/platform/net/ftp_test_server.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 namespace {
 
@@ -131,6 +134,23 @@ TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
     server.keepSilent();
     EXPECT_FALSE(exchange("x"));
     EXPECT_NE(request.readyState(), net::HttpRequest::Completed);
+}
+
+TEST_F(Http, AbortingEndsAnExchangeUnderWayAndRefusesNewOnes) {
+    net::Limits l;
+    l.connectMs = l.totalMs = 600000; // only the abort can end it
+    net::setLimits(l);
+    server.keepSilent();
+    auto pending = std::async(std::launch::async, [this] { return exchange("x"); });
+    while (server.heldConnections() == 0 &&
+           pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    }
+    net::abortAllTransfers();
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(pending.get());
+    net::HttpRequest next;
+    EXPECT_FALSE(next.open("POST", server.url(), false, "", "") && next.send("y"));
+    net::resumeTransfers();
 }
 
 TEST_F(Http, NobodyListeningFails) {

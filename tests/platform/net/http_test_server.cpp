@@ -116,6 +116,11 @@ std::vector<RecordedRequest> HttpTestServer::requests() const {
     return requests_;
 }
 
+std::size_t HttpTestServer::heldConnections() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return held_.size();
+}
+
 void HttpTestServer::serve() {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
@@ -137,6 +142,7 @@ void HttpTestServer::handle(int fd) {
         silent = silent_;
     }
     if (silent) { // not even the request is read: a peer that has hung
+        std::lock_guard<std::mutex> guard(lock_);
         held_.push_back(fd);
         return;
     }

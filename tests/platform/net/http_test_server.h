@@ -31,6 +31,8 @@ class HttpTestServer {
     void keepSilent();
 
     std::vector<RecordedRequest> requests() const;
+    // Connections taken while silent, still held open.
+    std::size_t heldConnections() const;
 
   private:
     void serve();
