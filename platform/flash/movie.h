@@ -117,7 +117,26 @@ struct Bitmap {
 
 struct Font {
     std::vector<Shape> glyphs;
+    std::vector<uint16_t> codes;   // character of each glyph, when the font has a code table
+    std::vector<int16_t> advances; // em units, when the font has layout
+    int32_t ascent = 0, descent = 0; // em units, 0 when unknown
+    std::string name;
+    bool bold = false, italic = false;
     double unitsPerEm = 1024; // 20480 for fonts with twip-resolution glyphs
+};
+
+// A text field; drawn with its initial text only (no script can change it here).
+struct EditText {
+    Rect bounds;
+    uint16_t fontId = 0; // 0: no embedded font, drawn with a system font
+    uint16_t height = 240;
+    Rgba color{0, 0, 0, 255};
+    bool border = false, html = false, useOutlines = false, wordWrap = false, multiline = false,
+         autoSize = false;
+    uint8_t align = 0; // 0 left, 1 right, 2 centre, 3 justify
+    uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+    int16_t leading = 0;
+    std::string text; // as stored: plain or HTML
 };
 
 struct TextRun {
@@ -178,7 +197,7 @@ struct Button {
 };
 
 struct Character {
-    enum Kind { ShapeKind, MorphKind, BitmapKind, SpriteKind, TextKind, ButtonKind, FontKind };
+    enum Kind { ShapeKind, MorphKind, BitmapKind, SpriteKind, TextKind, ButtonKind, FontKind, EditTextKind };
     Kind kind = ShapeKind;
     std::shared_ptr<const Shape> shape;
     std::shared_ptr<const MorphShape> morph;
@@ -187,6 +206,7 @@ struct Character {
     std::shared_ptr<const Text> text;
     std::shared_ptr<const Button> button;
     std::shared_ptr<const Font> font;
+    std::shared_ptr<const EditText> editText;
 };
 
 struct Movie {

@@ -4,6 +4,8 @@
 #include "platform/flash/player.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
@@ -90,6 +92,98 @@ QGradientStops linearLightStops(const QGradientStops& in) {
             out.append({in[i].first + (in[i + 1].first - in[i].first) * t, c});
         }
     }
+    return out;
+}
+
+// One character of a text field with the style it is drawn in.
+struct StyledChar {
+    QChar ch;
+    bool bold = false, italic = false;
+    Rgba color;
+    double height = 0; // twips
+};
+
+QString decodeEntities(QString s) {
+    s.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+    return s.replace("&nbsp;", " ").replace("&amp;", "&");
+}
+
+QString attribute(const QString& tag, const QString& name) {
+    const qsizetype at = tag.indexOf(name + "=");
+    if (at < 0)
+        return QString();
+    qsizetype from = at + name.size() + 1;
+    const QChar quote = from < tag.size() ? tag[from] : QChar();
+    if (quote == '"' || quote == '\'') {
+        const qsizetype end = tag.indexOf(quote, from + 1);
+        return end < 0 ? QString() : tag.mid(from + 1, end - from - 1);
+    }
+    const qsizetype end = tag.indexOf(' ', from);
+    return tag.mid(from, end < 0 ? -1 : end - from);
+}
+
+// The characters a field shows; HTML gives bold, italic, colour and size
+// through <b>, <i> and <font>, and line breaks through <br> and </p>.
+std::vector<StyledChar> fieldChars(const EditText& field) {
+    QString text = QString::fromUtf8(field.text.data(), static_cast<qsizetype>(field.text.size()));
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    std::vector<StyledChar> out;
+    StyledChar style;
+    style.color = field.color;
+    style.height = field.height;
+    if (!field.html) {
+        for (QChar ch : text) {
+            style.ch = ch;
+            out.push_back(style);
+        }
+        return out;
+    }
+    std::vector<StyledChar> stack;
+    for (qsizetype i = 0; i < text.size() && out.size() < 100000;) {
+        if (text[i] == '<') {
+            const qsizetype end = text.indexOf('>', i);
+            if (end < 0)
+                break;
+            const QString tag = text.mid(i + 1, end - i - 1).trimmed();
+            const QString name = tag.section(' ', 0, 0).toLower();
+            i = end + 1;
+            if (name == "br" || name == "br/" || name == "/p") {
+                style.ch = '\n';
+                out.push_back(style);
+            } else if (name == "b" || name == "i" || name == "font" || name == "u" || name == "p" ||
+                       name == "span" || name == "a") {
+                if (stack.size() < 64)
+                    stack.push_back(style);
+                if (name == "b")
+                    style.bold = true;
+                else if (name == "i")
+                    style.italic = true;
+                if (name == "font") {
+                    const QString colour = attribute(tag, "color");
+                    if (colour.size() == 7 && colour[0] == '#') {
+                        const uint rgb = colour.mid(1).toUInt(nullptr, 16);
+                        style.color = Rgba{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                           static_cast<uint8_t>(rgb), style.color.a};
+                    }
+                    const double size = attribute(tag, "size").toDouble();
+                    if (size > 0 && size < 1000)
+                        style.height = size * 20;
+                }
+            } else if (name.startsWith('/') && !stack.empty()) {
+                style = stack.back();
+                stack.pop_back();
+            }
+            continue;
+        }
+        const qsizetype next = text.indexOf('<', i);
+        for (QChar ch : decodeEntities(text.mid(i, next < 0 ? -1 : next - i))) {
+            style.ch = ch;
+            out.push_back(style);
+        }
+        i = next < 0 ? text.size() : next;
+    }
+    while (!out.empty() && out.back().ch == '\n')
+        out.pop_back();
     return out;
 }
 
@@ -274,6 +368,137 @@ void Renderer::drawText(const Text& text, const QTransform& world, const ColorTr
     }
 }
 
+void Renderer::drawEditText(const EditText& field, const QTransform& world, const ColorTransform& cx) {
+    QPainter& p = *painter_;
+    const Rect& b = field.bounds;
+    const QRectF box(b.xMin, b.yMin, b.width(), b.height());
+    p.setTransform(world);
+    if (field.border) {
+        p.setBrush(toQt(Rgba{255, 255, 255, 255}, cx));
+        p.setPen(QPen(toQt(Rgba{0, 0, 0, 255}, cx), 0));
+        p.drawRect(box);
+    }
+    const Character* fc = field.fontId ? movie_->find(field.fontId) : nullptr;
+    const Font* base = fc && fc->kind == Character::FontKind && !fc->font->codes.empty() ? fc->font.get() : nullptr;
+    // Bold and italic runs use the movie's font of the same name with that style.
+    auto fontFor = [&](const StyledChar& c) -> const Font* {
+        if (!base || (c.bold == base->bold && c.italic == base->italic))
+            return base;
+        for (const auto& [id, ch] : movie_->dictionary)
+            if (ch.kind == Character::FontKind && ch.font->name == base->name && ch.font->bold == c.bold &&
+                ch.font->italic == c.italic && !ch.font->codes.empty())
+                return ch.font.get();
+        return base;
+    };
+    auto glyphOf = [&](const Font* font, QChar ch) -> const Shape* {
+        auto& index = glyphIndex_[font];
+        if (index.empty())
+            for (uint32_t i = 0; i < font->codes.size(); ++i)
+                index.emplace(font->codes[i], i);
+        auto it = index.find(ch.unicode());
+        return it == index.end() || it->second >= font->glyphs.size() ? nullptr : &font->glyphs[it->second];
+    };
+    struct Placed {
+        const StyledChar* c;
+        const Font* font;
+        const Shape* glyph;
+        double advance;
+    };
+    const std::vector<StyledChar> chars = fieldChars(field);
+    std::vector<Placed> placed;
+    placed.reserve(chars.size());
+    for (const StyledChar& c : chars) {
+        const Font* font = fontFor(c);
+        Placed pc{&c, font, nullptr, 0};
+        if (font) {
+            pc.glyph = glyphOf(font, c.ch);
+            const auto index = pc.glyph ? static_cast<size_t>(pc.glyph - font->glyphs.data()) : 0;
+            if (pc.glyph && index < font->advances.size())
+                pc.advance = font->advances[index] * c.height / font->unitsPerEm;
+            else if (pc.glyph)
+                pc.advance = c.height * 0.6;
+        } else {
+            QFont sys("Sans");
+            sys.setPixelSize(std::max(1, static_cast<int>(c.height)));
+            sys.setBold(c.bold);
+            sys.setItalic(c.italic);
+            pc.advance = QFontMetricsF(sys).horizontalAdvance(c.ch);
+        }
+        placed.push_back(pc);
+    }
+    const double gutter = 40, left = b.xMin + gutter + field.leftMargin;
+    const double width = b.width() - 2 * gutter - field.leftMargin - field.rightMargin;
+    // Lines: [begin, end) into `placed`, broken at newlines and, when wrapping, before a word that overflows.
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t start = 0, lastSpace = SIZE_MAX;
+    double w = 0;
+    for (size_t i = 0; i <= placed.size(); ++i) {
+        if (i == placed.size() || placed[i].c->ch == '\n') {
+            lines.emplace_back(start, i);
+            start = i + 1;
+            w = 0;
+            lastSpace = SIZE_MAX;
+            continue;
+        }
+        if (placed[i].c->ch == ' ')
+            lastSpace = i;
+        w += placed[i].advance;
+        if (field.wordWrap && w > width && lastSpace != SIZE_MAX && lastSpace > start) {
+            lines.emplace_back(start, lastSpace);
+            start = lastSpace + 1;
+            lastSpace = SIZE_MAX;
+            w = 0;
+            for (size_t k = start; k <= i; ++k)
+                w += placed[k].advance;
+        }
+    }
+    p.save();
+    if (!field.autoSize)
+        p.setClipRect(box, Qt::IntersectClip);
+    double top = b.yMin + gutter;
+    for (size_t n = 0; n < lines.size() && n < 1000; ++n) {
+        const auto [from, to] = lines[n];
+        double lineWidth = 0, ascent = 0, descent = 0;
+        for (size_t i = from; i < to; ++i) {
+            lineWidth += placed[i].advance;
+            const Font* f = placed[i].font;
+            const double h = placed[i].c->height;
+            ascent = std::max(ascent, f && f->ascent ? f->ascent * h / f->unitsPerEm : h * 0.9);
+            descent = std::max(descent, f && f->descent ? f->descent * h / f->unitsPerEm : h * 0.25);
+        }
+        if (from == to)
+            ascent = field.height * 0.9, descent = field.height * 0.25;
+        double x = left + (n == 0 ? field.indent : 0);
+        if (field.align == 1)
+            x = left + width - lineWidth;
+        else if (field.align == 2)
+            x = left + (width - lineWidth) / 2;
+        const double baseline = top + ascent;
+        for (size_t i = from; i < to; ++i) {
+            const Placed& pc = placed[i];
+            if (pc.glyph) {
+                const double scale = pc.c->height / pc.font->unitsPerEm;
+                drawShape(*pc.glyph, pathsOf(*pc.glyph), QTransform(scale, 0, 0, scale, x, baseline) * world, cx,
+                          &pc.c->color);
+            } else if (!pc.font) {
+                QFont sys("Sans");
+                sys.setPixelSize(std::max(1, static_cast<int>(pc.c->height)));
+                sys.setBold(pc.c->bold);
+                sys.setItalic(pc.c->italic);
+                QPainterPath path;
+                path.addText(QPointF(x, baseline), sys, QString(pc.c->ch));
+                p.setTransform(world);
+                p.setPen(Qt::NoPen);
+                p.setBrush(toQt(pc.c->color, cx));
+                p.drawPath(path);
+            }
+            x += pc.advance;
+        }
+        top += ascent + descent + field.leading;
+    }
+    p.restore();
+}
+
 QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const TimelineState* sprite,
                                const QTransform& world, int nesting) {
     QPainterPath out;
@@ -324,6 +549,12 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
         out.addPolygon(world.map(QPolygonF(QRectF(0, 0, ch.bitmap->width * 20.0, ch.bitmap->height * 20.0))));
         out.closeSubpath();
         break;
+    case Character::EditTextKind: {
+        const Rect& b = ch.editText->bounds;
+        out.addPolygon(world.map(QPolygonF(QRectF(b.xMin, b.yMin, b.width(), b.height()))));
+        out.closeSubpath();
+        break;
+    }
     case Character::FontKind:
         break;
     }
@@ -343,6 +574,9 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
     }
     case Character::TextKind:
         drawText(*ch.text, world, cx);
+        break;
+    case Character::EditTextKind:
+        drawEditText(*ch.editText, world, cx);
         break;
     case Character::SpriteKind:
         if (sprite && nesting < limits::kMaxSpriteNesting)

@@ -55,6 +55,7 @@ private:
     void drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
                    const ColorTransform& cx, const Rgba* glyphColor);
     void drawText(const Text& text, const QTransform& world, const ColorTransform& cx);
+    void drawEditText(const EditText& field, const QTransform& world, const ColorTransform& cx);
     QPainterPath outline(const Character& ch, uint16_t ratio, const TimelineState* sprite,
                          const QTransform& world, int nesting);
     const ShapePaths& pathsOf(const Shape& shape);
@@ -72,6 +73,7 @@ private:
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;
     std::unordered_map<const Bitmap*, QImage> bitmaps_;
+    std::unordered_map<const Font*, std::unordered_map<uint16_t, uint32_t>> glyphIndex_;
 };
 
 } // namespace swf
