@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString corpus = TUNAVO_CORPUS "/swf/";
     const QString bin = QCoreApplication::applicationDirPath();
-    for (const char* name : {"revive_swf-link", "revive_swf-nolink-uncompressed", "shumway_acid-color-0",
-                             "ruffle_heavy_tesselation"})
+    for (const char* name : {"revive_swf-link", "revive_swf-nolink-uncompressed",
+                             "shumway_acid-color-0", "ruffle_heavy_tesselation"})
         benchmark::RegisterBenchmark(name, parseAndRender, corpus + name + ".swf")
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(5);

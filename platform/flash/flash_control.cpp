@@ -61,8 +61,8 @@ void FlashControl::setMovie(const QString& path) {
             install(movie);
         emit movieLoaded(movie != nullptr);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [file = path.toStdString()] { return swf::loadMovieFile(file); }));
+    watcher->setFuture(
+        QtConcurrent::run([file = path.toStdString()] { return swf::loadMovieFile(file); }));
 }
 
 void FlashControl::install(std::shared_ptr<const swf::Movie> movie) {

@@ -22,7 +22,7 @@ struct Movie;
 class FlashControl : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit FlashControl(QWidget* parent = nullptr);
     ~FlashControl() override;
 
@@ -49,17 +49,17 @@ public:
     // The context menu as shown on a right click; the caller owns it.
     QMenu* createContextMenu();
 
-signals:
+  signals:
     // A load started by setMovie has ended; `ok` is false when the strip stays empty.
     void movieLoaded(bool ok);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void install(std::shared_ptr<const swf::Movie> movie);
     void unload();
     void tick();

@@ -58,7 +58,8 @@ bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font
     if (!r.ok())
         return false;
     for (size_t i = 0; i + 1 < offsets.size(); ++i) {
-        uint32_t from = offsets[i], to = std::min<uint32_t>(offsets[i + 1], static_cast<uint32_t>(tableSize));
+        uint32_t from = offsets[i],
+                 to = std::min<uint32_t>(offsets[i + 1], static_cast<uint32_t>(tableSize));
         Shape glyph;
         if (from < to) {
             BitReader g(base + from, to - from);

@@ -51,13 +51,13 @@ enum Tag : uint16_t {
 };
 
 class Parser {
-public:
+  public:
     explicit Parser(Movie& movie) : movie_(movie) {}
 
     // Reads tags until End or the end of data into `timeline`; nesting > 0 is a sprite.
     void readTimeline(BitReader& r, size_t end, Timeline& timeline, int nesting);
 
-private:
+  private:
     void define(uint16_t id, Character c) {
         // The first definition of an id wins, as a later one cannot replace what is placed.
         movie_.dictionary.emplace(id, std::move(c));
@@ -112,7 +112,10 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
     case DefineShape2:
     case DefineShape3:
     case DefineShape4: {
-        const int version = code == DefineShape ? 1 : code == DefineShape2 ? 2 : code == DefineShape3 ? 3 : 4;
+        const int version = code == DefineShape    ? 1
+                            : code == DefineShape2 ? 2
+                            : code == DefineShape3 ? 3
+                                                   : 4;
         uint16_t id = r.u16();
         auto shape = std::make_shared<Shape>();
         shape->bounds = readRect(r);
@@ -192,7 +195,11 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
     case DefineFont3: {
         uint16_t id = r.u16();
         auto font = std::make_shared<Font>();
-        if (readFont(r, end, code == DefineFont ? 1 : code == DefineFont2 ? 2 : 3, budget_, *font)) {
+        if (readFont(r, end,
+                     code == DefineFont    ? 1
+                     : code == DefineFont2 ? 2
+                                           : 3,
+                     budget_, *font)) {
             if (code == DefineFont)
                 fonts_.emplace(id, font);
             Character c;

@@ -29,7 +29,9 @@ namespace {
 
 constexpr double kGradientHalf = 16384; // gradient square, in gradient units
 
-QTransform toQt(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+QTransform toQt(const Matrix& m) {
+    return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
+}
 
 QColor toQt(Rgba c, const ColorTransform& cx) {
     c = cx.apply(c);
@@ -61,16 +63,21 @@ QImage applyCxform(const QImage& src, const ColorTransform& cx) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             QRgb p = row[x];
-            Rgba c = cx.apply(Rgba{static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)),
-                                   static_cast<uint8_t>(qBlue(p)), static_cast<uint8_t>(qAlpha(p))});
+            Rgba c =
+                cx.apply(Rgba{static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)),
+                              static_cast<uint8_t>(qBlue(p)), static_cast<uint8_t>(qAlpha(p))});
             row[x] = qRgba(c.r, c.g, c.b, c.a);
         }
     }
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double toSrgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+double toLinear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double toSrgb(double c) {
+    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
 
 // QGradient blends in sRGB; blending in linear light is approximated by extra stops.
 QGradientStops linearLightStops(const QGradientStops& in) {
@@ -162,8 +169,9 @@ std::vector<StyledChar> fieldChars(const EditText& field) {
                     const QString colour = attribute(tag, "color");
                     if (colour.size() == 7 && colour[0] == '#') {
                         const uint rgb = colour.mid(1).toUInt(nullptr, 16);
-                        style.color = Rgba{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                                           static_cast<uint8_t>(rgb), style.color.a};
+                        style.color =
+                            Rgba{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                 static_cast<uint8_t>(rgb), style.color.a};
                     }
                     const double size = attribute(tag, "size").toDouble();
                     if (size > 0 && size < 1000)
@@ -271,7 +279,7 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
     } else {
         g = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(fill.focal * kGradientHalf, 0));
     }
-    g.setSpread(fill.spread == 1 ? QGradient::ReflectSpread
+    g.setSpread(fill.spread == 1   ? QGradient::ReflectSpread
                 : fill.spread == 2 ? QGradient::RepeatSpread
                                    : QGradient::PadSpread);
     // Flash takes the ratios in file order, each at least the one before it.
@@ -339,8 +347,12 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             // Flash never draws a line thinner than one pixel.
             if (ls.width * scale < 1.0)
                 pen.setWidthF(0); // cosmetic: one device pixel
-            pen.setCapStyle(ls.startCap == 1 ? Qt::FlatCap : ls.startCap == 2 ? Qt::SquareCap : Qt::RoundCap);
-            pen.setJoinStyle(ls.join == 1 ? Qt::BevelJoin : ls.join == 2 ? Qt::MiterJoin : Qt::RoundJoin);
+            pen.setCapStyle(ls.startCap == 1   ? Qt::FlatCap
+                            : ls.startCap == 2 ? Qt::SquareCap
+                                               : Qt::RoundCap);
+            pen.setJoinStyle(ls.join == 1   ? Qt::BevelJoin
+                             : ls.join == 2 ? Qt::MiterJoin
+                                            : Qt::RoundJoin);
             pen.setMiterLimit(ls.miterLimit);
             p.setPen(pen);
             p.drawPath(paths.strokes[l][i]);
@@ -368,7 +380,8 @@ void Renderer::drawText(const Text& text, const QTransform& world, const ColorTr
     }
 }
 
-void Renderer::drawEditText(const EditText& field, const QTransform& world, const ColorTransform& cx) {
+void Renderer::drawEditText(const EditText& field, const QTransform& world,
+                            const ColorTransform& cx) {
     QPainter& p = *painter_;
     const Rect& b = field.bounds;
     const QRectF box(b.xMin, b.yMin, b.width(), b.height());
@@ -379,14 +392,16 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world, cons
         p.drawRect(box);
     }
     const Character* fc = field.fontId ? movie_->find(field.fontId) : nullptr;
-    const Font* base = fc && fc->kind == Character::FontKind && !fc->font->codes.empty() ? fc->font.get() : nullptr;
+    const Font* base = fc && fc->kind == Character::FontKind && !fc->font->codes.empty()
+                           ? fc->font.get()
+                           : nullptr;
     // Bold and italic runs use the movie's font of the same name with that style.
     auto fontFor = [&](const StyledChar& c) -> const Font* {
         if (!base || (c.bold == base->bold && c.italic == base->italic))
             return base;
         for (const auto& [id, ch] : movie_->dictionary)
-            if (ch.kind == Character::FontKind && ch.font->name == base->name && ch.font->bold == c.bold &&
-                ch.font->italic == c.italic && !ch.font->codes.empty())
+            if (ch.kind == Character::FontKind && ch.font->name == base->name &&
+                ch.font->bold == c.bold && ch.font->italic == c.italic && !ch.font->codes.empty())
                 return ch.font.get();
         return base;
     };
@@ -396,7 +411,8 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world, cons
             for (uint32_t i = 0; i < font->codes.size(); ++i)
                 index.emplace(font->codes[i], i);
         auto it = index.find(ch.unicode());
-        return it == index.end() || it->second >= font->glyphs.size() ? nullptr : &font->glyphs[it->second];
+        return it == index.end() || it->second >= font->glyphs.size() ? nullptr
+                                                                      : &font->glyphs[it->second];
     };
     struct Placed {
         const StyledChar* c;
@@ -428,7 +444,8 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world, cons
     }
     const double gutter = 40, left = b.xMin + gutter + field.leftMargin;
     const double width = b.width() - 2 * gutter - field.leftMargin - field.rightMargin;
-    // Lines: [begin, end) into `placed`, broken at newlines and, when wrapping, before a word that overflows.
+    // Lines: [begin, end) into `placed`, broken at newlines and, when wrapping, before a word that
+    // overflows.
     std::vector<std::pair<size_t, size_t>> lines;
     size_t start = 0, lastSpace = SIZE_MAX;
     double w = 0;
@@ -464,7 +481,8 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world, cons
             const Font* f = placed[i].font;
             const double h = placed[i].c->height;
             ascent = std::max(ascent, f && f->ascent ? f->ascent * h / f->unitsPerEm : h * 0.9);
-            descent = std::max(descent, f && f->descent ? f->descent * h / f->unitsPerEm : h * 0.25);
+            descent =
+                std::max(descent, f && f->descent ? f->descent * h / f->unitsPerEm : h * 0.25);
         }
         if (from == to)
             ascent = field.height * 0.9, descent = field.height * 0.25;
@@ -478,8 +496,8 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world, cons
             const Placed& pc = placed[i];
             if (pc.glyph) {
                 const double scale = pc.c->height / pc.font->unitsPerEm;
-                drawShape(*pc.glyph, pathsOf(*pc.glyph), QTransform(scale, 0, 0, scale, x, baseline) * world, cx,
-                          &pc.c->color);
+                drawShape(*pc.glyph, pathsOf(*pc.glyph),
+                          QTransform(scale, 0, 0, scale, x, baseline) * world, cx, &pc.c->color);
             } else if (!pc.font) {
                 QFont sys("Sans");
                 sys.setPixelSize(std::max(1, static_cast<int>(pc.c->height)));
@@ -524,8 +542,8 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
             double x = run.x, scale = run.height / fc->font->unitsPerEm;
             for (const auto& [index, advance] : run.glyphs) {
                 if (index < fc->font->glyphs.size())
-                    addShape(fc->font->glyphs[index],
-                             QTransform(scale, 0, 0, scale, x, run.y) * toQt(ch.text->matrix) * world);
+                    addShape(fc->font->glyphs[index], QTransform(scale, 0, 0, scale, x, run.y) *
+                                                          toQt(ch.text->matrix) * world);
                 x += advance;
             }
         }
@@ -546,7 +564,8 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
         }
         break;
     case Character::BitmapKind:
-        out.addPolygon(world.map(QPolygonF(QRectF(0, 0, ch.bitmap->width * 20.0, ch.bitmap->height * 20.0))));
+        out.addPolygon(
+            world.map(QPolygonF(QRectF(0, 0, ch.bitmap->width * 20.0, ch.bitmap->height * 20.0))));
         out.closeSubpath();
         break;
     case Character::EditTextKind: {
@@ -589,13 +608,15 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
         for (const ButtonRecord& rec : ch.button->records)
             if (rec.states & 1)
                 up.push_back(&rec);
-        std::stable_sort(up.begin(), up.end(),
-                         [](const ButtonRecord* a, const ButtonRecord* b) { return a->depth < b->depth; });
+        std::stable_sort(up.begin(), up.end(), [](const ButtonRecord* a, const ButtonRecord* b) {
+            return a->depth < b->depth;
+        });
         for (const ButtonRecord* rec : up) {
             const Character* c = movie_->find(rec->characterId);
             // A button's sprite shows its first frame; it has no timeline of its own here.
             if (c && c->kind != Character::SpriteKind)
-                drawCharacter(*c, 0, nullptr, toQt(rec->matrix) * world, cx * rec->cxform, nesting + 1);
+                drawCharacter(*c, 0, nullptr, toQt(rec->matrix) * world, cx * rec->cxform,
+                              nesting + 1);
         }
         if (!ch.button->onRelease.empty()) {
             QPainterPath hit = outline(ch, 0, nullptr, world, nesting);
@@ -657,7 +678,8 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
     }
 }
 
-void Renderer::render(const Player& player, QPainter& painter, const QRect& viewport, bool antialias) {
+void Renderer::render(const Player& player, QPainter& painter, const QRect& viewport,
+                      bool antialias) {
     painter_ = &painter;
     antialias_ = antialias;
     drawCalls_ = 0;

@@ -21,7 +21,7 @@ struct Instance;
 struct TimelineState;
 
 class Renderer {
-public:
+  public:
     explicit Renderer(std::shared_ptr<const Movie> movie);
     ~Renderer();
 
@@ -42,7 +42,7 @@ public:
     // The topmost button under `pos`, or null.
     const std::vector<Action>* actionsAt(const QPointF& pos) const;
 
-private:
+  private:
     struct ShapePaths;
     struct MorphCache;
 

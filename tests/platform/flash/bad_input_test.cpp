@@ -91,8 +91,14 @@ TEST(FlashBadInput, SeededGarbageNeverCrashes) {
 }
 
 Bytes header(char sig, uint32_t length) {
-    return {static_cast<uint8_t>(sig), 'W', 'S', 8, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-            static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    return {static_cast<uint8_t>(sig),
+            'W',
+            'S',
+            8,
+            static_cast<uint8_t>(length),
+            static_cast<uint8_t>(length >> 8),
+            static_cast<uint8_t>(length >> 16),
+            static_cast<uint8_t>(length >> 24)};
 }
 
 TEST(FlashBadInput, OversizedMoviesAreRefused) {
@@ -115,7 +121,8 @@ TEST(FlashBadInput, OversizedMoviesAreRefused) {
         std::copy(head.begin(), head.end(), zeros.begin());
         uLongf size = compressBound(static_cast<uLong>(zeros.size()));
         Bytes z(size);
-        ASSERT_EQ(compress2(z.data(), &size, zeros.data(), static_cast<uLong>(zeros.size()), 9), Z_OK);
+        ASSERT_EQ(compress2(z.data(), &size, zeros.data(), static_cast<uLong>(zeros.size()), 9),
+                  Z_OK);
         Bytes file = header('C', 8 + 4096);
         file.insert(file.end(), z.begin(), z.begin() + static_cast<long>(size));
         auto movie = parse(file);
@@ -132,8 +139,9 @@ TEST(FlashBadInput, BitmapsBeyondTheCapsAreLeftOut) {
         uint16_t w, h;
         bool kept;
     };
-    for (const Case& c : {Case{64, 64, true}, Case{uint16_t(swf::limits::kMaxBitmapSide + 1), 1, false},
-                          Case{4000, 4000, false}, Case{0, 10, false}}) {
+    for (const Case& c :
+         {Case{64, 64, true}, Case{uint16_t(swf::limits::kMaxBitmapSide + 1), 1, false},
+          Case{4000, 4000, false}, Case{0, 10, false}}) {
         MovieWriter m(kStageW, kStageH, 12);
         BitWriter w;
         w.u16(1);

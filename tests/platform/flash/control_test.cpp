@@ -27,7 +27,11 @@ Bytes twoColourMovie(int frames, const Bytes& firstFrameActions = {}) {
     m.add(32, rectShape(2, 3, 0, 0, kStageW, kStageH, solid(0, 0, 255)));
     for (int f = 0; f < frames; ++f) {
         if (f > 0)
-            m.add(28, [] { BitWriter w; w.u16(1); return w.take(); }());
+            m.add(28, [] {
+                BitWriter w;
+                w.u16(1);
+                return w.take();
+            }());
         m.add(26, place(1, f % 2 ? 2 : 1));
         if (f == 0 && !firstFrameActions.empty())
             m.add(12, firstFrameActions);
@@ -61,7 +65,7 @@ Bytes buttonMovie(const std::string& url) {
     action.str("_blank");
     action.u8(0);
     Bytes act = action.take();
-    b.u16(0); // last condition
+    b.u16(0);    // last condition
     b.u16(0x08); // released over the button
     b.bytes(act);
     m.add(34, b.take());
@@ -71,7 +75,7 @@ Bytes buttonMovie(const std::string& url) {
 }
 
 class FlashControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         control_.resize(100, 50);
@@ -165,9 +169,10 @@ TEST_F(FlashControlTest, ClickOpensOnlyWebAddresses) {
         std::string url;
         bool opened;
     };
-    for (const Case& c : {Case{"http://www.example.com/", true}, Case{"https://example.org/x?y=1", true},
-                          Case{"javascript:alert(1)", false}, Case{"file:///etc/passwd", false},
-                          Case{"ftp://example.com/", false}, Case{"mailto:a@example.com", false}}) {
+    for (const Case& c :
+         {Case{"http://www.example.com/", true}, Case{"https://example.org/x?y=1", true},
+          Case{"javascript:alert(1)", false}, Case{"file:///etc/passwd", false},
+          Case{"ftp://example.com/", false}, Case{"mailto:a@example.com", false}}) {
         std::vector<QUrl> opened;
         control_.openUrl = [&](const QUrl& u) { opened.push_back(u); };
         ASSERT_TRUE(load(write("b.swf", buttonMovie(c.url))));
