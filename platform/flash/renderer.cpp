@@ -521,11 +521,19 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
                                const QTransform& world, int nesting) {
     QPainterPath out;
     out.setFillRule(Qt::WindingFill);
+    auto add = [&out](const QPainterPath& p) {
+        // Exact unions get slow on big outlines; those are only added, which is
+        // the same wherever their fills do not cross.
+        if (out.elementCount() + p.elementCount() > 4000)
+            out.addPath(p);
+        else
+            out = out.united(p);
+    };
     auto addShape = [&](const Shape& s, const QTransform& t) {
         const ShapePaths& paths = pathsOf(s);
         for (const auto& layer : paths.fills)
             for (const QPainterPath& p : layer)
-                out = out.united(t.map(p));
+                add(t.map(p));
     };
     switch (ch.kind) {
     case Character::ShapeKind:
@@ -552,15 +560,15 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
         if (sprite && nesting < limits::kMaxSpriteNesting)
             for (const auto& [depth, inst] : sprite->displayList)
                 if (inst.character && !inst.clipDepth)
-                    out = out.united(outline(*inst.character, inst.ratio, inst.sprite.get(),
-                                             toQt(inst.matrix) * world, nesting + 1));
+                    add(outline(*inst.character, inst.ratio, inst.sprite.get(),
+                                toQt(inst.matrix) * world, nesting + 1));
         break;
     case Character::ButtonKind:
         for (const ButtonRecord& rec : ch.button->records) {
             const Character* c = movie_->find(rec.characterId);
             if (c && (rec.states & 8) && c->kind != Character::ButtonKind &&
                 c->kind != Character::SpriteKind)
-                out = out.united(outline(*c, 0, nullptr, toQt(rec.matrix) * world, nesting + 1));
+                add(outline(*c, 0, nullptr, toQt(rec.matrix) * world, nesting + 1));
         }
         break;
     case Character::BitmapKind:
@@ -619,9 +627,14 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
                               nesting + 1);
         }
         if (!ch.button->onRelease.empty()) {
-            QPainterPath hit = outline(ch, 0, nullptr, world, nesting);
-            if (!hit.isEmpty())
-                hits_.push_back({hit, &ch.button->onRelease});
+            // The hit area in the button's own space is worked out once.
+            auto it = hitShapes_.find(ch.button.get());
+            if (it == hitShapes_.end())
+                it = hitShapes_
+                         .emplace(ch.button.get(), outline(ch, 0, nullptr, QTransform(), nesting))
+                         .first;
+            if (!it->second.isEmpty())
+                hits_.push_back({world.map(it->second), &ch.button->onRelease});
         }
         break;
     }

@@ -74,6 +74,7 @@ class Renderer {
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;
     std::unordered_map<const Bitmap*, QImage> bitmaps_;
     std::unordered_map<const Font*, std::unordered_map<uint16_t, uint32_t>> glyphIndex_;
+    std::unordered_map<const Button*, QPainterPath> hitShapes_;
 };
 
 } // namespace swf
