@@ -4,6 +4,7 @@
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -182,18 +183,20 @@ TEST(FlashBadInput, SpritesPlacingThemselvesStayBounded) {
     EXPECT_TRUE(near(img.pixel(2, 2), QColor(255, 0, 0)));
 }
 
-// Inputs the fuzzer once found slow or crashing, kept as they were found.
-TEST(FlashBadInput, FuzzFindingsStayFixed) {
-    QDir dir(FLASH_FUZZ_CASES);
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        QFile f(dir.filePath(name));
+// Inputs the fuzzer once found slow or crashing, and its minimised corpus.
+TEST(FlashBadInput, FuzzFindingsAndCorpusStayHarmless) {
+    QDirIterator it(FLASH_FUZZ_CASES, QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        SCOPED_TRACE(name.toStdString());
+        SCOPED_TRACE(path.toStdString());
         exercise(Bytes(bytes.begin(), bytes.end()));
+        ++files;
     }
+    EXPECT_GT(files, 100);
 }
 
 } // namespace
