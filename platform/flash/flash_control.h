@@ -14,6 +14,7 @@ class QMenu;
 class QTimer;
 
 namespace swf {
+struct Button;
 class Player;
 class Renderer;
 struct Movie;
@@ -58,6 +59,8 @@ class FlashControl : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     void install(std::shared_ptr<const swf::Movie> movie);
@@ -65,6 +68,7 @@ class FlashControl : public QWidget {
     void tick();
     void updateTimer();
     void followUrl(const std::string& url);
+    void hoverAt(const QPointF& pos, bool pressed);
 
     QString path_;
     bool playing_ = true; // plays on load
@@ -74,4 +78,6 @@ class FlashControl : public QWidget {
     QTimer* timer_ = nullptr;
     std::unique_ptr<swf::Player> player_;
     std::unique_ptr<swf::Renderer> renderer_;
+    const swf::Button* hover_ = nullptr; // the button under the pointer
+    bool pressed_ = false;
 };

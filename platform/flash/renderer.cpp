@@ -612,9 +612,12 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
     case Character::ButtonKind: {
         if (nesting >= limits::kMaxSpriteNesting)
             break;
+        uint8_t state = 1;
+        if (hover_ == ch.button.get())
+            state = pressed_ ? 4 : 2;
         std::vector<const ButtonRecord*> up;
         for (const ButtonRecord& rec : ch.button->records)
-            if (rec.states & 1)
+            if (rec.states & state)
                 up.push_back(&rec);
         std::stable_sort(up.begin(), up.end(), [](const ButtonRecord* a, const ButtonRecord* b) {
             return a->depth < b->depth;
@@ -626,16 +629,13 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
                 drawCharacter(*c, 0, nullptr, toQt(rec->matrix) * world, cx * rec->cxform,
                               nesting + 1);
         }
-        if (!ch.button->onRelease.empty()) {
-            // The hit area in the button's own space is worked out once.
-            auto it = hitShapes_.find(ch.button.get());
-            if (it == hitShapes_.end())
-                it = hitShapes_
-                         .emplace(ch.button.get(), outline(ch, 0, nullptr, QTransform(), nesting))
-                         .first;
-            if (!it->second.isEmpty())
-                hits_.push_back({world.map(it->second), &ch.button->onRelease});
-        }
+        // The hit area in the button's own space is worked out once.
+        auto it = hitShapes_.find(ch.button.get());
+        if (it == hitShapes_.end())
+            it = hitShapes_.emplace(ch.button.get(), outline(ch, 0, nullptr, QTransform(), nesting))
+                     .first;
+        if (!it->second.isEmpty())
+            hits_.push_back({world.map(it->second), &ch.button->onRelease, ch.button.get()});
         break;
     }
     case Character::BitmapKind: {
@@ -727,6 +727,13 @@ const std::vector<Action>* Renderer::actionsAt(const QPointF& pos) const {
     for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
         if (it->path.contains(pos))
             return it->actions;
+    return nullptr;
+}
+
+const Button* Renderer::buttonAt(const QPointF& pos) const {
+    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
+        if (it->path.contains(pos))
+            return it->button;
     return nullptr;
 }
 

@@ -37,10 +37,18 @@ class Renderer {
     struct HitArea {
         QPainterPath path;
         const std::vector<Action>* actions;
+        const Button* button;
     };
     const std::vector<HitArea>& hitAreas() const { return hits_; }
-    // The topmost button under `pos`, or null.
+    // The actions of the topmost button under `pos`, or null.
     const std::vector<Action>* actionsAt(const QPointF& pos) const;
+    const Button* buttonAt(const QPointF& pos) const;
+    // The button the pointer is over, drawn in its over state, or its down
+    // state while pressed; null for none.
+    void setHover(const Button* button, bool pressed) {
+        hover_ = button;
+        pressed_ = pressed;
+    }
 
   private:
     struct ShapePaths;
@@ -68,6 +76,8 @@ class Renderer {
     QPainter* painter_ = nullptr;
     QTransform stage_;
     bool antialias_ = true;
+    const Button* hover_ = nullptr;
+    bool pressed_ = false;
     size_t drawCalls_ = 0;
     std::vector<HitArea> hits_;
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
