@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace swf {
 
@@ -58,18 +60,25 @@ QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
 }
 
 QImage applyCxform(const QImage& src, const ColorTransform& cx) {
+    // One table per channel: a colour transform maps each channel on its own.
+    uint8_t lut[4][256];
+    for (int ch = 0; ch < 4; ++ch)
+        for (int v = 0; v < 256; ++v)
+            lut[ch][v] =
+                static_cast<uint8_t>(std::clamp(v * cx.mul[ch] / 256 + cx.add[ch], 0, 255));
     QImage img = src.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            QRgb p = row[x];
-            Rgba c =
-                cx.apply(Rgba{static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)),
-                              static_cast<uint8_t>(qBlue(p)), static_cast<uint8_t>(qAlpha(p))});
-            row[x] = qRgba(c.r, c.g, c.b, c.a);
+            const QRgb p = row[x];
+            row[x] = qRgba(lut[0][qRed(p)], lut[1][qGreen(p)], lut[2][qBlue(p)], lut[3][qAlpha(p)]);
         }
     }
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool sameCxform(const ColorTransform& a, const ColorTransform& b) {
+    return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
 }
 
 double toLinear(double c) {
@@ -258,7 +267,17 @@ QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
         }
         it = bitmaps_.emplace(&bm, img).first;
     }
-    return cx.isIdentity() || it->second.isNull() ? it->second : applyCxform(it->second, cx);
+    if (cx.isIdentity() || it->second.isNull())
+        return it->second;
+    // Tinted copies are kept, a few per bitmap, so that a steady tint costs nothing per frame.
+    auto& tinted = tinted_[&bm];
+    for (const auto& [t, img] : tinted)
+        if (sameCxform(t, cx))
+            return img;
+    if (tinted.size() >= 4)
+        tinted.erase(tinted.begin());
+    tinted.emplace_back(cx, applyCxform(it->second, cx));
+    return tinted.back().second;
 }
 
 QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
@@ -414,6 +433,21 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
         return it == index.end() || it->second >= font->glyphs.size() ? nullptr
                                                                       : &font->glyphs[it->second];
     };
+    // Fields without an embedded font use the system's sans serif, one font per style.
+    std::map<std::tuple<int, bool, bool>, std::pair<QFont, QFontMetricsF>> systemFonts;
+    auto systemFont =
+        [&systemFonts](const StyledChar& c) -> const std::pair<QFont, QFontMetricsF>& {
+        const auto key = std::make_tuple(std::max(1, static_cast<int>(c.height)), c.bold, c.italic);
+        auto it = systemFonts.find(key);
+        if (it == systemFonts.end()) {
+            QFont font("Sans");
+            font.setPixelSize(std::get<0>(key));
+            font.setBold(c.bold);
+            font.setItalic(c.italic);
+            it = systemFonts.emplace(key, std::make_pair(font, QFontMetricsF(font))).first;
+        }
+        return it->second;
+    };
     struct Placed {
         const StyledChar* c;
         const Font* font;
@@ -434,11 +468,7 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
             else if (pc.glyph)
                 pc.advance = c.height * 0.6;
         } else {
-            QFont sys("Sans");
-            sys.setPixelSize(std::max(1, static_cast<int>(c.height)));
-            sys.setBold(c.bold);
-            sys.setItalic(c.italic);
-            pc.advance = QFontMetricsF(sys).horizontalAdvance(c.ch);
+            pc.advance = systemFont(c).second.horizontalAdvance(c.ch);
         }
         placed.push_back(pc);
     }
@@ -499,12 +529,8 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
                 drawShape(*pc.glyph, pathsOf(*pc.glyph),
                           QTransform(scale, 0, 0, scale, x, baseline) * world, cx, &pc.c->color);
             } else if (!pc.font) {
-                QFont sys("Sans");
-                sys.setPixelSize(std::max(1, static_cast<int>(pc.c->height)));
-                sys.setBold(pc.c->bold);
-                sys.setItalic(pc.c->italic);
                 QPainterPath path;
-                path.addText(QPointF(x, baseline), sys, QString(pc.c->ch));
+                path.addText(QPointF(x, baseline), systemFont(*pc.c).first, QString(pc.c->ch));
                 p.setTransform(world);
                 p.setPen(Qt::NoPen);
                 p.setBrush(toQt(pc.c->color, cx));

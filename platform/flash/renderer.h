@@ -83,6 +83,7 @@ class Renderer {
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;
     std::unordered_map<const Bitmap*, QImage> bitmaps_;
+    std::unordered_map<const Bitmap*, std::vector<std::pair<ColorTransform, QImage>>> tinted_;
     std::unordered_map<const Font*, std::unordered_map<uint16_t, uint32_t>> glyphIndex_;
     std::unordered_map<const Button*, QPainterPath> hitShapes_;
 };
