@@ -112,7 +112,6 @@ struct Bitmap {
     std::vector<uint32_t> argb; // premultiplied 0xAARRGGBB, row-major
     // Formats decoded by the renderer (PNG, GIF); empty once decoded above.
     std::vector<uint8_t> encoded;
-    std::vector<uint8_t> alpha; // alpha plane to apply to an encoded image
 };
 
 struct Font {

@@ -138,11 +138,8 @@ bool readJpegBitmap(const uint8_t* data, size_t size, const std::vector<uint8_t>
 }
 
 bool applyAlphaPlane(const uint8_t* zdata, size_t size, Bitmap& bm) {
-    if (bm.argb.empty()) {
-        if (!bm.encoded.empty())
-            bm.alpha.assign(zdata, zdata + size); // PNG/GIF carry their own; kept for completeness
-        return true;
-    }
+    if (bm.argb.empty())
+        return true; // PNG and GIF data carry their own transparency
     std::vector<uint8_t> alpha(bm.argb.size(), 255);
     if (size == 0)
         return true;
