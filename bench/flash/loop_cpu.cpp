@@ -17,7 +17,8 @@ namespace {
 double cpuSeconds() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+           ru.ru_stime.tv_usec / 1e6;
 }
 
 } // namespace
@@ -25,7 +26,8 @@ double cpuSeconds() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString movie = argc > 1 ? argv[1] : QCoreApplication::applicationDirPath() + "/locflash.swf";
+    const QString movie =
+        argc > 1 ? argv[1] : QCoreApplication::applicationDirPath() + "/locflash.swf";
     const int seconds = argc > 2 ? atoi(argv[2]) : 10;
     FlashControl control;
     control.resize(374, 44); // the strip in the main window
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
     const double cpu = cpuSeconds() - cpu0, elapsed = wall.elapsed() / 1000.0;
-    std::printf("%s: %.2f s CPU over %.2f s looping = %.2f%% of a core (frame %d)\n", qPrintable(movie), cpu,
-                elapsed, 100 * cpu / elapsed, control.currentFrame());
+    std::printf("%s: %.2f s CPU over %.2f s looping = %.2f%% of a core (frame %d)\n",
+                qPrintable(movie), cpu, elapsed, 100 * cpu / elapsed, control.currentFrame());
     return 0;
 }

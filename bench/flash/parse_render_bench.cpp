@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
 
 QByteArray readAll(const QString& path) {
@@ -33,6 +35,16 @@ void parseAndRender(benchmark::State& state, const QString& path) {
     }
 }
 
+// The reader alone, to tell its share from the renderer's.
+void parseOnly(benchmark::State& state, const QString& path) {
+    const QByteArray bytes = readAll(path);
+    for (auto _ : state) {
+        auto movie = swf::parseMovie(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                     static_cast<size_t>(bytes.size()));
+        benchmark::DoNotOptimize(movie.get());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -40,9 +52,14 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString corpus = TUNAVO_CORPUS "/swf/";
     const QString bin = QCoreApplication::applicationDirPath();
-    for (const char* name : {"revive_swf-link", "revive_swf-nolink-uncompressed", "shumway_acid-color-0",
-                             "ruffle_heavy_tesselation"})
+    for (const char* name : {"revive_swf-link", "revive_swf-nolink-uncompressed",
+                             "shumway_acid-color-0", "ruffle_heavy_tesselation"})
         benchmark::RegisterBenchmark(name, parseAndRender, corpus + name + ".swf")
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5);
+    for (const char* name : {"shumway_acid-color-0", "ruffle_heavy_tesselation"})
+        benchmark::RegisterBenchmark((std::string("parse_only/") + name).c_str(), parseOnly,
+                                     corpus + name + ".swf")
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(5);
     benchmark::RegisterBenchmark("locflash", parseAndRender, bin + "/locflash.swf")

@@ -10,7 +10,7 @@
 namespace swf {
 
 class BitReader {
-public:
+  public:
     BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     bool ok() const { return ok_; }
@@ -36,7 +36,7 @@ public:
     // Marks the reader failed, e.g. when a count is larger than the data can hold.
     void fail() { ok_ = false; }
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;

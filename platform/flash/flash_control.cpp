@@ -61,8 +61,8 @@ void FlashControl::setMovie(const QString& path) {
             install(movie);
         emit movieLoaded(movie != nullptr);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [file = path.toStdString()] { return swf::loadMovieFile(file); }));
+    watcher->setFuture(
+        QtConcurrent::run([file = path.toStdString()] { return swf::loadMovieFile(file); }));
 }
 
 void FlashControl::install(std::shared_ptr<const swf::Movie> movie) {
@@ -78,6 +78,8 @@ void FlashControl::install(std::shared_ptr<const swf::Movie> movie) {
 
 void FlashControl::unload() {
     timer_->stop();
+    hover_ = nullptr;
+    pressed_ = false;
     player_.reset();
     renderer_.reset();
     unsetCursor();
@@ -186,9 +188,29 @@ void FlashControl::followUrl(const std::string& url) {
         openUrl(u);
 }
 
+void FlashControl::hoverAt(const QPointF& pos, bool pressed) {
+    if (!player_)
+        return;
+    const swf::Button* button = renderer_->buttonAt(pos);
+    pressed = pressed && button;
+    if (button == hover_ && pressed == pressed_)
+        return;
+    hover_ = button;
+    pressed_ = pressed;
+    button ? setCursor(Qt::PointingHandCursor) : unsetCursor();
+    renderer_->setHover(button, pressed);
+    update();
+}
+
+void FlashControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        hoverAt(event->position(), true);
+}
+
 void FlashControl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !player_)
         return;
+    hoverAt(event->position(), false);
     if (const auto* actions = renderer_->actionsAt(event->position())) {
         player_->click(*actions);
         updateTimer();
@@ -198,8 +220,14 @@ void FlashControl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FlashControl::mouseMoveEvent(QMouseEvent* event) {
-    if (player_ && renderer_->actionsAt(event->position()))
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
+    hoverAt(event->position(), event->buttons() & Qt::LeftButton);
+}
+
+void FlashControl::leaveEvent(QEvent*) {
+    hover_ = nullptr;
+    pressed_ = false;
+    if (renderer_)
+        renderer_->setHover(nullptr, false);
+    unsetCursor();
+    update();
 }

@@ -14,6 +14,7 @@ class QMenu;
 class QTimer;
 
 namespace swf {
+struct Button;
 class Player;
 class Renderer;
 struct Movie;
@@ -22,7 +23,7 @@ struct Movie;
 class FlashControl : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit FlashControl(QWidget* parent = nullptr);
     ~FlashControl() override;
 
@@ -49,22 +50,25 @@ public:
     // The context menu as shown on a right click; the caller owns it.
     QMenu* createContextMenu();
 
-signals:
+  signals:
     // A load started by setMovie has ended; `ok` is false when the strip stays empty.
     void movieLoaded(bool ok);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     void install(std::shared_ptr<const swf::Movie> movie);
     void unload();
     void tick();
     void updateTimer();
     void followUrl(const std::string& url);
+    void hoverAt(const QPointF& pos, bool pressed);
 
     QString path_;
     bool playing_ = true; // plays on load
@@ -74,4 +78,6 @@ private:
     QTimer* timer_ = nullptr;
     std::unique_ptr<swf::Player> player_;
     std::unique_ptr<swf::Renderer> renderer_;
+    const swf::Button* hover_ = nullptr; // the button under the pointer
+    bool pressed_ = false;
 };

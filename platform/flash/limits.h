@@ -9,13 +9,13 @@ namespace swf::limits {
 
 constexpr size_t kMaxFileBytes = 16u << 20;         // the SWF file as read from disk
 constexpr size_t kMaxDecompressedBytes = 32u << 20; // the body after zlib or LZMA
-constexpr int32_t kMaxStageTwips = 8192 * 20;        // width and height of the stage
+constexpr int32_t kMaxStageTwips = 8192 * 20;       // width and height of the stage
 constexpr uint32_t kMaxBitmapSide = 4096;
-constexpr uint64_t kMaxBitmapPixels = 8u << 20;      // one bitmap
+constexpr uint64_t kMaxBitmapPixels = 8u << 20;       // one bitmap
 constexpr uint64_t kMaxTotalBitmapPixels = 32u << 20; // all bitmaps of a movie
-constexpr size_t kMaxPathCommands = 4u << 20;         // all shapes of a movie
+constexpr size_t kMaxPathCommands = 1u << 20;         // all shapes of a movie
 constexpr size_t kMaxStyles = 1u << 16;               // fill or line styles of one shape
-constexpr uint32_t kMaxFrames = 16000;               // one timeline
+constexpr uint32_t kMaxFrames = 16000;                // one timeline
 constexpr size_t kMaxTagsPerFrame = 1u << 16;
 constexpr int kMaxSpriteNesting = 8;     // sprites inside sprites, at parse and run time
 constexpr size_t kMaxInstances = 20000;  // placed objects alive at once, all timelines

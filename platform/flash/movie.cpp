@@ -33,7 +33,8 @@ ColorTransform ColorTransform::operator*(const ColorTransform& in) const {
     ColorTransform r;
     for (int i = 0; i < 4; ++i) {
         r.mul[i] = static_cast<int16_t>(std::clamp(mul[i] * in.mul[i] / 256, -32768, 32767));
-        r.add[i] = static_cast<int16_t>(std::clamp(in.add[i] * mul[i] / 256 + add[i], -32768, 32767));
+        r.add[i] =
+            static_cast<int16_t>(std::clamp(in.add[i] * mul[i] / 256 + add[i], -32768, 32767));
     }
     return r;
 }

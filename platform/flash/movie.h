@@ -46,11 +46,11 @@ struct FillStyle {
     enum Kind { Solid, Linear, Radial, Focal, Bitmap };
     Kind kind = Solid;
     Rgba color;
-    Matrix matrix;                    // gradient or bitmap space to shape space
-    std::vector<GradientStop> stops;  // gradients
-    uint8_t spread = 0;               // 0 pad, 1 reflect, 2 repeat
-    bool linearRgb = false;           // gradient interpolated in linear light
-    double focal = 0;                 // focal gradients, -1 to 1
+    Matrix matrix;                   // gradient or bitmap space to shape space
+    std::vector<GradientStop> stops; // gradients
+    uint8_t spread = 0;              // 0 pad, 1 reflect, 2 repeat
+    bool linearRgb = false;          // gradient interpolated in linear light
+    double focal = 0;                // focal gradients, -1 to 1
     uint16_t bitmapId = 0;
     bool repeat = true, smooth = true; // bitmaps
 };
@@ -93,9 +93,9 @@ struct Shape {
 struct MorphRecord {
     enum Kind : uint8_t { Style, Edge };
     Kind kind = Style;
-    uint8_t changes = 0; // Style: 1 move, 2 fill0, 4 fill1, 8 line
+    uint8_t changes = 0;                     // Style: 1 move, 2 fill0, 4 fill1, 8 line
     uint32_t fill0 = 0, fill1 = 0, line = 0; // 1-based, 0 = none
-    PathCmd start, end; // absolute; Style uses x, y as the move target
+    PathCmd start, end;                      // absolute; Style uses x, y as the move target
 };
 
 struct MorphShape {
@@ -112,12 +112,30 @@ struct Bitmap {
     std::vector<uint32_t> argb; // premultiplied 0xAARRGGBB, row-major
     // Formats decoded by the renderer (PNG, GIF); empty once decoded above.
     std::vector<uint8_t> encoded;
-    std::vector<uint8_t> alpha; // alpha plane to apply to an encoded image
 };
 
 struct Font {
     std::vector<Shape> glyphs;
+    std::vector<uint16_t> codes;     // character of each glyph, when the font has a code table
+    std::vector<int16_t> advances;   // em units, when the font has layout
+    int32_t ascent = 0, descent = 0; // em units, 0 when unknown
+    std::string name;
+    bool bold = false, italic = false;
     double unitsPerEm = 1024; // 20480 for fonts with twip-resolution glyphs
+};
+
+// A text field; drawn with its initial text only (no script can change it here).
+struct EditText {
+    Rect bounds;
+    uint16_t fontId = 0; // 0: no embedded font, drawn with a system font
+    uint16_t height = 240;
+    Rgba color{0, 0, 0, 255};
+    bool border = false, html = false, useOutlines = false, wordWrap = false, multiline = false,
+         autoSize = false;
+    uint8_t align = 0; // 0 left, 1 right, 2 centre, 3 justify
+    uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+    int16_t leading = 0;
+    std::string text; // as stored: plain or HTML
 };
 
 struct TextRun {
@@ -137,7 +155,7 @@ struct Text {
 struct Action {
     enum Op : uint8_t { Stop, Play, GotoFrame, GotoLabel, NextFrame, PrevFrame, GetUrl };
     Op op = Stop;
-    uint32_t frame = 0; // 0-based
+    uint32_t frame = 0;      // 0-based
     std::string url, target; // GetUrl; label for GotoLabel
 };
 
@@ -178,7 +196,16 @@ struct Button {
 };
 
 struct Character {
-    enum Kind { ShapeKind, MorphKind, BitmapKind, SpriteKind, TextKind, ButtonKind, FontKind };
+    enum Kind {
+        ShapeKind,
+        MorphKind,
+        BitmapKind,
+        SpriteKind,
+        TextKind,
+        ButtonKind,
+        FontKind,
+        EditTextKind
+    };
     Kind kind = ShapeKind;
     std::shared_ptr<const Shape> shape;
     std::shared_ptr<const MorphShape> morph;
@@ -187,6 +214,7 @@ struct Character {
     std::shared_ptr<const Text> text;
     std::shared_ptr<const Button> button;
     std::shared_ptr<const Font> font;
+    std::shared_ptr<const EditText> editText;
 };
 
 struct Movie {

@@ -48,12 +48,17 @@ void onJpegError(j_common_ptr cinfo) {
 
 void onJpegMessage(j_common_ptr, int) {}
 
-bool isPng(const uint8_t* d, size_t n) { return n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0; }
-bool isGif(const uint8_t* d, size_t n) { return n >= 6 && std::memcmp(d, "GIF8", 4) == 0; }
+bool isPng(const uint8_t* d, size_t n) {
+    return n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+bool isGif(const uint8_t* d, size_t n) {
+    return n >= 6 && std::memcmp(d, "GIF8", 4) == 0;
+}
 
 // Joins the movie's shared tables with one image, dropping the end and start
 // markers between them and the stray EOI/SOI pair old encoders put in front.
-std::vector<uint8_t> joinJpeg(const uint8_t* data, size_t size, const std::vector<uint8_t>& tables) {
+std::vector<uint8_t> joinJpeg(const uint8_t* data, size_t size,
+                              const std::vector<uint8_t>& tables) {
     auto stripErroneousHeader = [](const uint8_t*& p, size_t& n) {
         if (n >= 4 && p[0] == 0xff && p[1] == 0xd9 && p[2] == 0xff && p[3] == 0xd8) {
             p += 4;
@@ -111,7 +116,8 @@ bool decodeJpeg(const std::vector<uint8_t>& src, Budget& budget, Bitmap& out) {
     out.height = cinfo.output_height;
     out.argb.assign(size_t{out.width} * out.height, 0xff000000u);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(&out.argb[size_t{cinfo.output_scanline} * out.width]);
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(&out.argb[size_t{cinfo.output_scanline} * out.width]);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
     }
@@ -132,18 +138,16 @@ bool readJpegBitmap(const uint8_t* data, size_t size, const std::vector<uint8_t>
 }
 
 bool applyAlphaPlane(const uint8_t* zdata, size_t size, Bitmap& bm) {
-    if (bm.argb.empty()) {
-        if (!bm.encoded.empty())
-            bm.alpha.assign(zdata, zdata + size); // PNG/GIF carry their own; kept for completeness
-        return true;
-    }
+    if (bm.argb.empty())
+        return true; // PNG and GIF data carry their own transparency
     std::vector<uint8_t> alpha(bm.argb.size(), 255);
     if (size == 0)
         return true;
     inflateInto(zdata, size, alpha);
     for (size_t i = 0; i < bm.argb.size(); ++i) {
         uint32_t p = bm.argb[i], a = alpha[i];
-        uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255, b = (p & 0xff) * a / 255;
+        uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255,
+                 b = (p & 0xff) * a / 255;
         bm.argb[i] = (a << 24) | (r << 16) | (g << 8) | b;
     }
     return true;

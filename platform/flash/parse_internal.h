@@ -34,6 +34,9 @@ bool applyAlphaPlane(const uint8_t* zdata, size_t size, Bitmap& bm);
 
 bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font& out);
 bool readText(BitReader& r, bool withAlpha, Text& out);
+bool readEditText(BitReader& r, EditText& out);
+// DefineFontInfo 1 and 2: the code table of a DefineFont.
+void readFontInfo(BitReader& r, size_t tagEnd, Font& font);
 
 // Actions of a DoAction tag or a button; keeps the ones the player runs.
 std::vector<Action> readActions(BitReader& r, size_t end);

@@ -137,9 +137,15 @@ void readRecords(BitReader& r, Budget& budget, std::vector<MorphRecord>& out) {
     }
 }
 
-int32_t mix(int32_t a, int32_t b, double t) { return static_cast<int32_t>(a + (b - a) * t); }
-uint8_t mix8(uint8_t a, uint8_t b, double t) { return static_cast<uint8_t>(a + (b - a) * t + 0.5); }
-double mixd(double a, double b, double t) { return a + (b - a) * t; }
+int32_t mix(int32_t a, int32_t b, double t) {
+    return static_cast<int32_t>(a + (b - a) * t);
+}
+uint8_t mix8(uint8_t a, uint8_t b, double t) {
+    return static_cast<uint8_t>(a + (b - a) * t + 0.5);
+}
+double mixd(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 Rgba mixColor(Rgba a, Rgba b, double t) {
     return {mix8(a.r, b.r, t), mix8(a.g, b.g, t), mix8(a.b, b.b, t), mix8(a.a, b.a, t)};
@@ -302,5 +308,7 @@ Shape morphAt(const MorphShape& m, double t) {
 } // namespace swf::detail
 
 namespace swf {
-Shape morphAt(const MorphShape& m, double t) { return detail::morphAt(m, t); }
+Shape morphAt(const MorphShape& m, double t) {
+    return detail::morphAt(m, t);
+}
 } // namespace swf

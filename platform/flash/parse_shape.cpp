@@ -72,7 +72,9 @@ bool readFillStyle(BitReader& r, int shapeVersion, FillStyle& f) {
     case 0x10:
     case 0x12:
     case 0x13:
-        f.kind = type == 0x10 ? FillStyle::Linear : type == 0x12 ? FillStyle::Radial : FillStyle::Focal;
+        f.kind = type == 0x10   ? FillStyle::Linear
+                 : type == 0x12 ? FillStyle::Radial
+                                : FillStyle::Focal;
         f.matrix = readMatrix(r);
         readGradient(r, shapeVersion, f);
         if (type == 0x13)

@@ -19,9 +19,15 @@ bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font
         offsets.push_back(static_cast<uint32_t>(tableSize));
     } else {
         uint8_t flags = r.u8();
-        const bool wide = flags & 0x08;
+        const bool wide = flags & 0x08, wideCodes = flags & 0x04, layout = flags & 0x80;
         r.u8(); // language
-        r.skip(r.u8());
+        const uint8_t nameLen = r.u8();
+        for (uint8_t i = 0; i < nameLen && r.ok(); ++i)
+            out.name += static_cast<char>(r.u8());
+        while (!out.name.empty() && out.name.back() == '\0')
+            out.name.pop_back();
+        out.bold = flags & 0x01;
+        out.italic = flags & 0x02;
         uint32_t count = r.u16();
         base = r.here();
         if (!r.ok() || r.pos() > tagEnd)
@@ -31,11 +37,29 @@ bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font
             offsets.push_back(wide ? r.u32() : r.u16());
         if (fontVersion == 3)
             out.unitsPerEm = 1024.0 * 20;
+        if (r.ok() && count > 0 && offsets.back() <= tableSize) {
+            // Code table, then the layout, after the glyphs.
+            BitReader t(base + offsets.back(), tableSize - offsets.back());
+            for (uint32_t i = 0; i < count && t.ok(); ++i)
+                out.codes.push_back(wideCodes ? t.u16() : t.u8());
+            if (layout) {
+                out.ascent = t.u16();
+                out.descent = t.u16();
+                t.s16();
+                for (uint32_t i = 0; i < count && t.ok(); ++i)
+                    out.advances.push_back(t.s16());
+                if (!t.ok())
+                    out.advances.clear();
+            }
+            if (out.codes.size() != count)
+                out.codes.clear();
+        }
     }
     if (!r.ok())
         return false;
     for (size_t i = 0; i + 1 < offsets.size(); ++i) {
-        uint32_t from = offsets[i], to = std::min<uint32_t>(offsets[i + 1], static_cast<uint32_t>(tableSize));
+        uint32_t from = offsets[i],
+                 to = std::min<uint32_t>(offsets[i + 1], static_cast<uint32_t>(tableSize));
         Shape glyph;
         if (from < to) {
             BitReader g(base + from, to - from);
@@ -84,6 +108,48 @@ bool readText(BitReader& r, bool withAlpha, Text& out) {
             out.runs.push_back(std::move(run));
     }
     return true;
+}
+
+void readFontInfo(BitReader& r, size_t tagEnd, Font& font) {
+    r.skip(r.u8()); // name
+    const bool wideCodes = r.u8() & 0x01;
+    font.codes.clear();
+    for (size_t i = 0; i < font.glyphs.size() && r.ok() && r.pos() < tagEnd; ++i)
+        font.codes.push_back(wideCodes ? r.u16() : r.u8());
+    if (font.codes.size() != font.glyphs.size())
+        font.codes.clear();
+}
+
+bool readEditText(BitReader& r, EditText& out) {
+    out.bounds = readRect(r);
+    const uint8_t f1 = r.u8(), f2 = r.u8();
+    out.wordWrap = f1 & 0x40;
+    out.multiline = f1 & 0x20;
+    out.border = f2 & 0x08;
+    out.html = f2 & 0x02;
+    out.useOutlines = f2 & 0x01;
+    out.autoSize = f2 & 0x40;
+    if (f1 & 0x01)
+        out.fontId = r.u16();
+    if (f2 & 0x80)
+        r.str(); // font class
+    if ((f1 & 0x01) || (f2 & 0x80))
+        out.height = r.u16();
+    if (f1 & 0x04)
+        out.color = readRgba(r);
+    if (f1 & 0x02)
+        r.u16(); // max length
+    if (f2 & 0x20) {
+        out.align = r.u8();
+        out.leftMargin = r.u16();
+        out.rightMargin = r.u16();
+        out.indent = r.u16();
+        out.leading = r.s16();
+    }
+    r.str(); // variable name
+    if (f1 & 0x80)
+        out.text = r.str();
+    return r.ok();
 }
 
 } // namespace swf::detail

@@ -6,6 +6,7 @@
 #include "platform/trace.h"
 
 #include <cstdio>
+#include <map>
 
 namespace swf {
 namespace {
@@ -25,6 +26,7 @@ enum Tag : uint16_t {
     DefineFont = 10,
     DefineText = 11,
     DoAction = 12,
+    DefineFontInfo = 13,
     DefineBitsLossless = 20,
     DefineBitsJpeg2 = 21,
     DefineShape2 = 22,
@@ -35,10 +37,12 @@ enum Tag : uint16_t {
     DefineButton2 = 34,
     DefineBitsJpeg3 = 35,
     DefineBitsLossless2 = 36,
+    DefineEditText = 37,
     DefineSprite = 39,
     FrameLabel = 43,
     DefineMorphShape = 46,
     DefineFont2 = 48,
+    DefineFontInfo2 = 62,
     PlaceObject3 = 70,
     DefineFont3 = 75,
     DefineShape4 = 83,
@@ -47,13 +51,13 @@ enum Tag : uint16_t {
 };
 
 class Parser {
-public:
+  public:
     explicit Parser(Movie& movie) : movie_(movie) {}
 
     // Reads tags until End or the end of data into `timeline`; nesting > 0 is a sprite.
     void readTimeline(BitReader& r, size_t end, Timeline& timeline, int nesting);
 
-private:
+  private:
     void define(uint16_t id, Character c) {
         // The first definition of an id wins, as a later one cannot replace what is placed.
         movie_.dictionary.emplace(id, std::move(c));
@@ -65,6 +69,7 @@ private:
     Movie& movie_;
     Budget budget_;
     std::vector<uint8_t> jpegTables_;
+    std::map<uint16_t, std::shared_ptr<Font>> fonts_; // DefineFont 1, awaiting their info
 };
 
 void Parser::readTimeline(BitReader& r, size_t end, Timeline& timeline, int nesting) {
@@ -107,7 +112,10 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
     case DefineShape2:
     case DefineShape3:
     case DefineShape4: {
-        const int version = code == DefineShape ? 1 : code == DefineShape2 ? 2 : code == DefineShape3 ? 3 : 4;
+        const int version = code == DefineShape    ? 1
+                            : code == DefineShape2 ? 2
+                            : code == DefineShape3 ? 3
+                                                   : 4;
         uint16_t id = r.u16();
         auto shape = std::make_shared<Shape>();
         shape->bounds = readRect(r);
@@ -187,10 +195,35 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
     case DefineFont3: {
         uint16_t id = r.u16();
         auto font = std::make_shared<Font>();
-        if (readFont(r, end, code == DefineFont ? 1 : code == DefineFont2 ? 2 : 3, budget_, *font)) {
+        if (readFont(r, end,
+                     code == DefineFont    ? 1
+                     : code == DefineFont2 ? 2
+                                           : 3,
+                     budget_, *font)) {
+            if (code == DefineFont)
+                fonts_.emplace(id, font);
             Character c;
             c.kind = Character::FontKind;
             c.font = font;
+            define(id, c);
+        }
+        break;
+    }
+    case DefineFontInfo:
+    case DefineFontInfo2: {
+        // Fills in the code table of a DefineFont read earlier, before it is shared.
+        auto it = fonts_.find(r.u16());
+        if (it != fonts_.end())
+            readFontInfo(r, end, *it->second);
+        break;
+    }
+    case DefineEditText: {
+        uint16_t id = r.u16();
+        auto text = std::make_shared<EditText>();
+        if (readEditText(r, *text)) {
+            Character c;
+            c.kind = Character::EditTextKind;
+            c.editText = text;
             define(id, c);
         }
         break;

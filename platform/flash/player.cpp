@@ -10,7 +10,9 @@ Player::Player(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {
     rewind();
 }
 
-Player::~Player() { clear(root_); }
+Player::~Player() {
+    clear(root_);
+}
 
 void Player::release(Instance& inst) {
     if (inst.sprite) {

@@ -33,7 +33,7 @@ struct TimelineState {
 };
 
 class Player {
-public:
+  public:
     explicit Player(std::shared_ptr<const Movie> movie);
     ~Player();
 
@@ -66,7 +66,7 @@ public:
     }
     size_t instanceCount() const { return instances_; }
 
-private:
+  private:
     void enterFrame(TimelineState& t, uint32_t frame, bool runActions);
     void applyTags(TimelineState& t, const Frame& frame);
     void advance(TimelineState& t);

@@ -4,6 +4,8 @@
 #include "platform/flash/player.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace swf {
 
@@ -27,7 +31,9 @@ namespace {
 
 constexpr double kGradientHalf = 16384; // gradient square, in gradient units
 
-QTransform toQt(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+QTransform toQt(const Matrix& m) {
+    return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
+}
 
 QColor toQt(Rgba c, const ColorTransform& cx) {
     c = cx.apply(c);
@@ -54,21 +60,33 @@ QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
 }
 
 QImage applyCxform(const QImage& src, const ColorTransform& cx) {
+    // One table per channel: a colour transform maps each channel on its own.
+    uint8_t lut[4][256];
+    for (int ch = 0; ch < 4; ++ch)
+        for (int v = 0; v < 256; ++v)
+            lut[ch][v] =
+                static_cast<uint8_t>(std::clamp(v * cx.mul[ch] / 256 + cx.add[ch], 0, 255));
     QImage img = src.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            QRgb p = row[x];
-            Rgba c = cx.apply(Rgba{static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)),
-                                   static_cast<uint8_t>(qBlue(p)), static_cast<uint8_t>(qAlpha(p))});
-            row[x] = qRgba(c.r, c.g, c.b, c.a);
+            const QRgb p = row[x];
+            row[x] = qRgba(lut[0][qRed(p)], lut[1][qGreen(p)], lut[2][qBlue(p)], lut[3][qAlpha(p)]);
         }
     }
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double toSrgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+bool sameCxform(const ColorTransform& a, const ColorTransform& b) {
+    return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
+}
+
+double toLinear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double toSrgb(double c) {
+    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
 
 // QGradient blends in sRGB; blending in linear light is approximated by extra stops.
 QGradientStops linearLightStops(const QGradientStops& in) {
@@ -90,6 +108,99 @@ QGradientStops linearLightStops(const QGradientStops& in) {
             out.append({in[i].first + (in[i + 1].first - in[i].first) * t, c});
         }
     }
+    return out;
+}
+
+// One character of a text field with the style it is drawn in.
+struct StyledChar {
+    QChar ch;
+    bool bold = false, italic = false;
+    Rgba color;
+    double height = 0; // twips
+};
+
+QString decodeEntities(QString s) {
+    s.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+    return s.replace("&nbsp;", " ").replace("&amp;", "&");
+}
+
+QString attribute(const QString& tag, const QString& name) {
+    const qsizetype at = tag.indexOf(name + "=");
+    if (at < 0)
+        return QString();
+    qsizetype from = at + name.size() + 1;
+    const QChar quote = from < tag.size() ? tag[from] : QChar();
+    if (quote == '"' || quote == '\'') {
+        const qsizetype end = tag.indexOf(quote, from + 1);
+        return end < 0 ? QString() : tag.mid(from + 1, end - from - 1);
+    }
+    const qsizetype end = tag.indexOf(' ', from);
+    return tag.mid(from, end < 0 ? -1 : end - from);
+}
+
+// The characters a field shows; HTML gives bold, italic, colour and size
+// through <b>, <i> and <font>, and line breaks through <br> and </p>.
+std::vector<StyledChar> fieldChars(const EditText& field) {
+    QString text = QString::fromUtf8(field.text.data(), static_cast<qsizetype>(field.text.size()));
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    std::vector<StyledChar> out;
+    StyledChar style;
+    style.color = field.color;
+    style.height = field.height;
+    if (!field.html) {
+        for (QChar ch : text) {
+            style.ch = ch;
+            out.push_back(style);
+        }
+        return out;
+    }
+    std::vector<StyledChar> stack;
+    for (qsizetype i = 0; i < text.size() && out.size() < 100000;) {
+        if (text[i] == '<') {
+            const qsizetype end = text.indexOf('>', i);
+            if (end < 0)
+                break;
+            const QString tag = text.mid(i + 1, end - i - 1).trimmed();
+            const QString name = tag.section(' ', 0, 0).toLower();
+            i = end + 1;
+            if (name == "br" || name == "br/" || name == "/p") {
+                style.ch = '\n';
+                out.push_back(style);
+            } else if (name == "b" || name == "i" || name == "font" || name == "u" || name == "p" ||
+                       name == "span" || name == "a") {
+                if (stack.size() < 64)
+                    stack.push_back(style);
+                if (name == "b")
+                    style.bold = true;
+                else if (name == "i")
+                    style.italic = true;
+                if (name == "font") {
+                    const QString colour = attribute(tag, "color");
+                    if (colour.size() == 7 && colour[0] == '#') {
+                        const uint rgb = colour.mid(1).toUInt(nullptr, 16);
+                        style.color =
+                            Rgba{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                 static_cast<uint8_t>(rgb), style.color.a};
+                    }
+                    const double size = attribute(tag, "size").toDouble();
+                    if (size > 0 && size < 1000)
+                        style.height = size * 20;
+                }
+            } else if (name.startsWith('/') && !stack.empty()) {
+                style = stack.back();
+                stack.pop_back();
+            }
+            continue;
+        }
+        const qsizetype next = text.indexOf('<', i);
+        for (QChar ch : decodeEntities(text.mid(i, next < 0 ? -1 : next - i))) {
+            style.ch = ch;
+            out.push_back(style);
+        }
+        i = next < 0 ? text.size() : next;
+    }
+    while (!out.empty() && out.back().ch == '\n')
+        out.pop_back();
     return out;
 }
 
@@ -156,7 +267,17 @@ QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
         }
         it = bitmaps_.emplace(&bm, img).first;
     }
-    return cx.isIdentity() || it->second.isNull() ? it->second : applyCxform(it->second, cx);
+    if (cx.isIdentity() || it->second.isNull())
+        return it->second;
+    // Tinted copies are kept, a few per bitmap, so that a steady tint costs nothing per frame.
+    auto& tinted = tinted_[&bm];
+    for (const auto& [t, img] : tinted)
+        if (sameCxform(t, cx))
+            return img;
+    if (tinted.size() >= 4)
+        tinted.erase(tinted.begin());
+    tinted.emplace_back(cx, applyCxform(it->second, cx));
+    return tinted.back().second;
 }
 
 QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
@@ -177,7 +298,7 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
     } else {
         g = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(fill.focal * kGradientHalf, 0));
     }
-    g.setSpread(fill.spread == 1 ? QGradient::ReflectSpread
+    g.setSpread(fill.spread == 1   ? QGradient::ReflectSpread
                 : fill.spread == 2 ? QGradient::RepeatSpread
                                    : QGradient::PadSpread);
     // Flash takes the ratios in file order, each at least the one before it.
@@ -245,8 +366,12 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             // Flash never draws a line thinner than one pixel.
             if (ls.width * scale < 1.0)
                 pen.setWidthF(0); // cosmetic: one device pixel
-            pen.setCapStyle(ls.startCap == 1 ? Qt::FlatCap : ls.startCap == 2 ? Qt::SquareCap : Qt::RoundCap);
-            pen.setJoinStyle(ls.join == 1 ? Qt::BevelJoin : ls.join == 2 ? Qt::MiterJoin : Qt::RoundJoin);
+            pen.setCapStyle(ls.startCap == 1   ? Qt::FlatCap
+                            : ls.startCap == 2 ? Qt::SquareCap
+                                               : Qt::RoundCap);
+            pen.setJoinStyle(ls.join == 1   ? Qt::BevelJoin
+                             : ls.join == 2 ? Qt::MiterJoin
+                                            : Qt::RoundJoin);
             pen.setMiterLimit(ls.miterLimit);
             p.setPen(pen);
             p.drawPath(paths.strokes[l][i]);
@@ -274,15 +399,167 @@ void Renderer::drawText(const Text& text, const QTransform& world, const ColorTr
     }
 }
 
+void Renderer::drawEditText(const EditText& field, const QTransform& world,
+                            const ColorTransform& cx) {
+    QPainter& p = *painter_;
+    const Rect& b = field.bounds;
+    const QRectF box(b.xMin, b.yMin, b.width(), b.height());
+    p.setTransform(world);
+    if (field.border) {
+        p.setBrush(toQt(Rgba{255, 255, 255, 255}, cx));
+        p.setPen(QPen(toQt(Rgba{0, 0, 0, 255}, cx), 0));
+        p.drawRect(box);
+    }
+    const Character* fc = field.fontId ? movie_->find(field.fontId) : nullptr;
+    const Font* base = fc && fc->kind == Character::FontKind && !fc->font->codes.empty()
+                           ? fc->font.get()
+                           : nullptr;
+    // Bold and italic runs use the movie's font of the same name with that style.
+    auto fontFor = [&](const StyledChar& c) -> const Font* {
+        if (!base || (c.bold == base->bold && c.italic == base->italic))
+            return base;
+        for (const auto& [id, ch] : movie_->dictionary)
+            if (ch.kind == Character::FontKind && ch.font->name == base->name &&
+                ch.font->bold == c.bold && ch.font->italic == c.italic && !ch.font->codes.empty())
+                return ch.font.get();
+        return base;
+    };
+    auto glyphOf = [&](const Font* font, QChar ch) -> const Shape* {
+        auto& index = glyphIndex_[font];
+        if (index.empty())
+            for (uint32_t i = 0; i < font->codes.size(); ++i)
+                index.emplace(font->codes[i], i);
+        auto it = index.find(ch.unicode());
+        return it == index.end() || it->second >= font->glyphs.size() ? nullptr
+                                                                      : &font->glyphs[it->second];
+    };
+    // Fields without an embedded font use the system's sans serif, one font per style.
+    std::map<std::tuple<int, bool, bool>, std::pair<QFont, QFontMetricsF>> systemFonts;
+    auto systemFont =
+        [&systemFonts](const StyledChar& c) -> const std::pair<QFont, QFontMetricsF>& {
+        const auto key = std::make_tuple(std::max(1, static_cast<int>(c.height)), c.bold, c.italic);
+        auto it = systemFonts.find(key);
+        if (it == systemFonts.end()) {
+            QFont font("Sans");
+            font.setPixelSize(std::get<0>(key));
+            font.setBold(c.bold);
+            font.setItalic(c.italic);
+            it = systemFonts.emplace(key, std::make_pair(font, QFontMetricsF(font))).first;
+        }
+        return it->second;
+    };
+    struct Placed {
+        const StyledChar* c;
+        const Font* font;
+        const Shape* glyph;
+        double advance;
+    };
+    const std::vector<StyledChar> chars = fieldChars(field);
+    std::vector<Placed> placed;
+    placed.reserve(chars.size());
+    for (const StyledChar& c : chars) {
+        const Font* font = fontFor(c);
+        Placed pc{&c, font, nullptr, 0};
+        if (font) {
+            pc.glyph = glyphOf(font, c.ch);
+            const auto index = pc.glyph ? static_cast<size_t>(pc.glyph - font->glyphs.data()) : 0;
+            if (pc.glyph && index < font->advances.size())
+                pc.advance = font->advances[index] * c.height / font->unitsPerEm;
+            else if (pc.glyph)
+                pc.advance = c.height * 0.6;
+        } else {
+            pc.advance = systemFont(c).second.horizontalAdvance(c.ch);
+        }
+        placed.push_back(pc);
+    }
+    const double gutter = 40, left = b.xMin + gutter + field.leftMargin;
+    const double width = b.width() - 2 * gutter - field.leftMargin - field.rightMargin;
+    // Lines: [begin, end) into `placed`, broken at newlines and, when wrapping, before a word that
+    // overflows.
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t start = 0, lastSpace = SIZE_MAX;
+    double w = 0;
+    for (size_t i = 0; i <= placed.size(); ++i) {
+        if (i == placed.size() || placed[i].c->ch == '\n') {
+            lines.emplace_back(start, i);
+            start = i + 1;
+            w = 0;
+            lastSpace = SIZE_MAX;
+            continue;
+        }
+        if (placed[i].c->ch == ' ')
+            lastSpace = i;
+        w += placed[i].advance;
+        if (field.wordWrap && w > width && lastSpace != SIZE_MAX && lastSpace > start) {
+            lines.emplace_back(start, lastSpace);
+            start = lastSpace + 1;
+            lastSpace = SIZE_MAX;
+            w = 0;
+            for (size_t k = start; k <= i; ++k)
+                w += placed[k].advance;
+        }
+    }
+    p.save();
+    if (!field.autoSize)
+        p.setClipRect(box, Qt::IntersectClip);
+    double top = b.yMin + gutter;
+    for (size_t n = 0; n < lines.size() && n < 1000; ++n) {
+        const auto [from, to] = lines[n];
+        double lineWidth = 0, ascent = 0, descent = 0;
+        for (size_t i = from; i < to; ++i) {
+            lineWidth += placed[i].advance;
+            const Font* f = placed[i].font;
+            const double h = placed[i].c->height;
+            ascent = std::max(ascent, f && f->ascent ? f->ascent * h / f->unitsPerEm : h * 0.9);
+            descent =
+                std::max(descent, f && f->descent ? f->descent * h / f->unitsPerEm : h * 0.25);
+        }
+        if (from == to)
+            ascent = field.height * 0.9, descent = field.height * 0.25;
+        double x = left + (n == 0 ? field.indent : 0);
+        if (field.align == 1)
+            x = left + width - lineWidth;
+        else if (field.align == 2)
+            x = left + (width - lineWidth) / 2;
+        const double baseline = top + ascent;
+        for (size_t i = from; i < to; ++i) {
+            const Placed& pc = placed[i];
+            if (pc.glyph) {
+                const double scale = pc.c->height / pc.font->unitsPerEm;
+                drawShape(*pc.glyph, pathsOf(*pc.glyph),
+                          QTransform(scale, 0, 0, scale, x, baseline) * world, cx, &pc.c->color);
+            } else if (!pc.font) {
+                QPainterPath path;
+                path.addText(QPointF(x, baseline), systemFont(*pc.c).first, QString(pc.c->ch));
+                p.setTransform(world);
+                p.setPen(Qt::NoPen);
+                p.setBrush(toQt(pc.c->color, cx));
+                p.drawPath(path);
+            }
+            x += pc.advance;
+        }
+        top += ascent + descent + field.leading;
+    }
+    p.restore();
+}
+
 QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const TimelineState* sprite,
                                const QTransform& world, int nesting) {
     QPainterPath out;
     out.setFillRule(Qt::WindingFill);
+    auto add = [&out](const QPainterPath& p) {
+        // Exact unions get slow on big outlines; those are only added, which is
+        // the same wherever their fills do not cross.
+        if (out.elementCount() + p.elementCount() > 4000)
+            out.addPath(p);
+        else
+            out = out.united(p);
+    };
     auto addShape = [&](const Shape& s, const QTransform& t) {
         const ShapePaths& paths = pathsOf(s);
         for (const auto& layer : paths.fills)
             for (const QPainterPath& p : layer)
-                out = out.united(t.map(p));
+                add(t.map(p));
     };
     switch (ch.kind) {
     case Character::ShapeKind:
@@ -299,8 +576,8 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
             double x = run.x, scale = run.height / fc->font->unitsPerEm;
             for (const auto& [index, advance] : run.glyphs) {
                 if (index < fc->font->glyphs.size())
-                    addShape(fc->font->glyphs[index],
-                             QTransform(scale, 0, 0, scale, x, run.y) * toQt(ch.text->matrix) * world);
+                    addShape(fc->font->glyphs[index], QTransform(scale, 0, 0, scale, x, run.y) *
+                                                          toQt(ch.text->matrix) * world);
                 x += advance;
             }
         }
@@ -309,21 +586,28 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
         if (sprite && nesting < limits::kMaxSpriteNesting)
             for (const auto& [depth, inst] : sprite->displayList)
                 if (inst.character && !inst.clipDepth)
-                    out = out.united(outline(*inst.character, inst.ratio, inst.sprite.get(),
-                                             toQt(inst.matrix) * world, nesting + 1));
+                    add(outline(*inst.character, inst.ratio, inst.sprite.get(),
+                                toQt(inst.matrix) * world, nesting + 1));
         break;
     case Character::ButtonKind:
         for (const ButtonRecord& rec : ch.button->records) {
             const Character* c = movie_->find(rec.characterId);
             if (c && (rec.states & 8) && c->kind != Character::ButtonKind &&
                 c->kind != Character::SpriteKind)
-                out = out.united(outline(*c, 0, nullptr, toQt(rec.matrix) * world, nesting + 1));
+                add(outline(*c, 0, nullptr, toQt(rec.matrix) * world, nesting + 1));
         }
         break;
     case Character::BitmapKind:
-        out.addPolygon(world.map(QPolygonF(QRectF(0, 0, ch.bitmap->width * 20.0, ch.bitmap->height * 20.0))));
+        out.addPolygon(
+            world.map(QPolygonF(QRectF(0, 0, ch.bitmap->width * 20.0, ch.bitmap->height * 20.0))));
         out.closeSubpath();
         break;
+    case Character::EditTextKind: {
+        const Rect& b = ch.editText->bounds;
+        out.addPolygon(world.map(QPolygonF(QRectF(b.xMin, b.yMin, b.width(), b.height()))));
+        out.closeSubpath();
+        break;
+    }
     case Character::FontKind:
         break;
     }
@@ -344,6 +628,9 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
     case Character::TextKind:
         drawText(*ch.text, world, cx);
         break;
+    case Character::EditTextKind:
+        drawEditText(*ch.editText, world, cx);
+        break;
     case Character::SpriteKind:
         if (sprite && nesting < limits::kMaxSpriteNesting)
             drawList(*sprite, world, cx, nesting + 1);
@@ -351,23 +638,30 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
     case Character::ButtonKind: {
         if (nesting >= limits::kMaxSpriteNesting)
             break;
+        uint8_t state = 1;
+        if (hover_ == ch.button.get())
+            state = pressed_ ? 4 : 2;
         std::vector<const ButtonRecord*> up;
         for (const ButtonRecord& rec : ch.button->records)
-            if (rec.states & 1)
+            if (rec.states & state)
                 up.push_back(&rec);
-        std::stable_sort(up.begin(), up.end(),
-                         [](const ButtonRecord* a, const ButtonRecord* b) { return a->depth < b->depth; });
+        std::stable_sort(up.begin(), up.end(), [](const ButtonRecord* a, const ButtonRecord* b) {
+            return a->depth < b->depth;
+        });
         for (const ButtonRecord* rec : up) {
             const Character* c = movie_->find(rec->characterId);
             // A button's sprite shows its first frame; it has no timeline of its own here.
             if (c && c->kind != Character::SpriteKind)
-                drawCharacter(*c, 0, nullptr, toQt(rec->matrix) * world, cx * rec->cxform, nesting + 1);
+                drawCharacter(*c, 0, nullptr, toQt(rec->matrix) * world, cx * rec->cxform,
+                              nesting + 1);
         }
-        if (!ch.button->onRelease.empty()) {
-            QPainterPath hit = outline(ch, 0, nullptr, world, nesting);
-            if (!hit.isEmpty())
-                hits_.push_back({hit, &ch.button->onRelease});
-        }
+        // The hit area in the button's own space is worked out once.
+        auto it = hitShapes_.find(ch.button.get());
+        if (it == hitShapes_.end())
+            it = hitShapes_.emplace(ch.button.get(), outline(ch, 0, nullptr, QTransform(), nesting))
+                     .first;
+        if (!it->second.isEmpty())
+            hits_.push_back({world.map(it->second), &ch.button->onRelease, ch.button.get()});
         break;
     }
     case Character::BitmapKind: {
@@ -423,7 +717,8 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
     }
 }
 
-void Renderer::render(const Player& player, QPainter& painter, const QRect& viewport, bool antialias) {
+void Renderer::render(const Player& player, QPainter& painter, const QRect& viewport,
+                      bool antialias) {
     painter_ = &painter;
     antialias_ = antialias;
     drawCalls_ = 0;
@@ -458,6 +753,13 @@ const std::vector<Action>* Renderer::actionsAt(const QPointF& pos) const {
     for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
         if (it->path.contains(pos))
             return it->actions;
+    return nullptr;
+}
+
+const Button* Renderer::buttonAt(const QPointF& pos) const {
+    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
+        if (it->path.contains(pos))
+            return it->button;
     return nullptr;
 }
 

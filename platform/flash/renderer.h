@@ -21,7 +21,7 @@ struct Instance;
 struct TimelineState;
 
 class Renderer {
-public:
+  public:
     explicit Renderer(std::shared_ptr<const Movie> movie);
     ~Renderer();
 
@@ -37,12 +37,20 @@ public:
     struct HitArea {
         QPainterPath path;
         const std::vector<Action>* actions;
+        const Button* button;
     };
     const std::vector<HitArea>& hitAreas() const { return hits_; }
-    // The topmost button under `pos`, or null.
+    // The actions of the topmost button under `pos`, or null.
     const std::vector<Action>* actionsAt(const QPointF& pos) const;
+    const Button* buttonAt(const QPointF& pos) const;
+    // The button the pointer is over, drawn in its over state, or its down
+    // state while pressed; null for none.
+    void setHover(const Button* button, bool pressed) {
+        hover_ = button;
+        pressed_ = pressed;
+    }
 
-private:
+  private:
     struct ShapePaths;
     struct MorphCache;
 
@@ -55,6 +63,7 @@ private:
     void drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
                    const ColorTransform& cx, const Rgba* glyphColor);
     void drawText(const Text& text, const QTransform& world, const ColorTransform& cx);
+    void drawEditText(const EditText& field, const QTransform& world, const ColorTransform& cx);
     QPainterPath outline(const Character& ch, uint16_t ratio, const TimelineState* sprite,
                          const QTransform& world, int nesting);
     const ShapePaths& pathsOf(const Shape& shape);
@@ -67,11 +76,16 @@ private:
     QPainter* painter_ = nullptr;
     QTransform stage_;
     bool antialias_ = true;
+    const Button* hover_ = nullptr;
+    bool pressed_ = false;
     size_t drawCalls_ = 0;
     std::vector<HitArea> hits_;
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;
     std::unordered_map<const Bitmap*, QImage> bitmaps_;
+    std::unordered_map<const Bitmap*, std::vector<std::pair<ColorTransform, QImage>>> tinted_;
+    std::unordered_map<const Font*, std::unordered_map<uint16_t, uint32_t>> glyphIndex_;
+    std::unordered_map<const Button*, QPainterPath> hitShapes_;
 };
 
 } // namespace swf

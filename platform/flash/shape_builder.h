@@ -10,7 +10,7 @@
 namespace swf::detail {
 
 class ShapeBuilder {
-public:
+  public:
     explicit ShapeBuilder(Shape& out) : out_(out) {}
 
     // 1-based indices into the shape's fills and lines, 0 = none.
@@ -26,7 +26,7 @@ public:
         int32_t cx, cy, x1, y1;
     };
 
-private:
+  private:
     Shape& out_;
     std::map<uint32_t, std::vector<Edge>> fills_; // by style index, drawn in that order
     std::vector<Path> strokes_;

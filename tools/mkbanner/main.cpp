@@ -16,7 +16,15 @@ constexpr int kFrames = 24;
 // Glyphs on a 1024-unit em, baseline at 0, y growing downwards.
 Bytes glyphT() {
     ShapeWriter s(1);
-    s.polygon({{0, -700}, {560, -700}, {560, -600}, {330, -600}, {330, 0}, {230, 0}, {230, -600}, {0, -600}}, 1);
+    s.polygon({{0, -700},
+               {560, -700},
+               {560, -600},
+               {330, -600},
+               {330, 0},
+               {230, 0},
+               {230, -600},
+               {0, -600}},
+              1);
     return s.glyph();
 }
 
@@ -77,7 +85,8 @@ Bytes glyphA() {
 
 Bytes glyphV() {
     ShapeWriter s(1);
-    s.polygon({{20, -500}, {125, -500}, {250, -130}, {375, -500}, {480, -500}, {300, 0}, {200, 0}}, 1);
+    s.polygon({{20, -500}, {125, -500}, {250, -130}, {375, -500}, {480, -500}, {300, 0}, {200, 0}},
+              1);
     return s.glyph();
 }
 
@@ -109,8 +118,8 @@ Bytes defineText(uint16_t id, uint16_t fontId, Rgba color, int32_t x, int32_t y,
     w.u16(id);
     rect(w, 0, kWidth, 0, kHeight);
     matrix(w, Mat{});
-    w.u8(3); // glyph index bits
-    w.u8(12); // advance bits
+    w.u8(3);    // glyph index bits
+    w.u8(12);   // advance bits
     w.u8(0x8f); // a run with font, colour and both offsets
     w.u16(fontId);
     rgb(w, color);
@@ -168,8 +177,8 @@ int main(int argc, char** argv) {
     movie.add(10, defineFont(4, {glyphT(), glyphU(), glyphN(), glyphA(), glyphV(), glyphO()}));
     const uint16_t height = 520;
     auto adv = [&](int em) { return em * height / 1024; };
-    std::vector<std::pair<uint32_t, int32_t>> name = {
-        {0, adv(600)}, {1, adv(520)}, {2, adv(520)}, {3, adv(560)}, {4, adv(520)}, {5, adv(520)}};
+    std::vector<std::pair<uint32_t, int32_t>> name = {{0, adv(600)}, {1, adv(520)}, {2, adv(520)},
+                                                      {3, adv(560)}, {4, adv(520)}, {5, adv(520)}};
     movie.add(11, defineText(5, 4, {0, 0, 0}, 340, 490, height, name));
     movie.add(11, defineText(6, 4, {255, 255, 255}, 320, 470, height, name));
 

@@ -303,7 +303,9 @@ Bytes ShapeWriter::defineShape(uint16_t id) const {
     return w.take();
 }
 
-Bytes ShapeWriter::glyph() const { return records(false); }
+Bytes ShapeWriter::glyph() const {
+    return records(false);
+}
 
 Bytes placeObject2(const Place& p) {
     BitWriter w;
@@ -349,7 +351,8 @@ Bytes MovieWriter::finish(char compression) const {
         uint16_t head = static_cast<uint16_t>(body_[i] | (body_[i + 1] << 8));
         size_t len = head & 0x3f, skip = 2;
         if (len == 0x3f && i + 6 <= body_.size()) {
-            len = body_[i + 2] | (body_[i + 3] << 8) | (body_[i + 4] << 16) | (size_t{body_[i + 5]} << 24);
+            len = body_[i + 2] | (body_[i + 3] << 8) | (body_[i + 4] << 16) |
+                  (size_t{body_[i + 5]} << 24);
             skip = 6;
         }
         if ((head >> 6) == 1)
@@ -406,7 +409,7 @@ bool writeFile(const std::string& path, const Bytes& data) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
     return std::fclose(f) == 0 && ok;
 }
 

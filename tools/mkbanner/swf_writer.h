@@ -11,7 +11,7 @@ namespace swfw {
 using Bytes = std::vector<uint8_t>;
 
 class BitWriter {
-public:
+  public:
     void ub(uint32_t v, unsigned n);
     void sb(int32_t v, unsigned n) { ub(static_cast<uint32_t>(v), n); }
     void align();
@@ -22,7 +22,7 @@ public:
     void str(const std::string& s);
     Bytes take();
 
-private:
+  private:
     Bytes out_;
     uint8_t acc_ = 0;
     unsigned n_ = 0;
@@ -63,7 +63,7 @@ struct Line {
 
 // Builds the records of a DefineShape 1 to 4 (or of a font glyph, without styles).
 class ShapeWriter {
-public:
+  public:
     explicit ShapeWriter(int version) : version_(version) {}
     uint32_t addFill(const Fill& f);
     uint32_t addLine(const Line& l);
@@ -73,14 +73,15 @@ public:
     void curveTo(int32_t cx, int32_t cy, int32_t x, int32_t y);
     // A closed polygon filled with `fill` on its right (clockwise on screen).
     void polygon(const std::vector<std::pair<int32_t, int32_t>>& pts, uint32_t fill);
-    void rectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t fill, uint32_t line = 0);
+    void rectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t fill,
+                   uint32_t line = 0);
 
     // Tag body of DefineShape<version> for character `id`.
     Bytes defineShape(uint16_t id) const;
     // A glyph's SHAPE: records only, fill style 1 implied.
     Bytes glyph() const;
 
-private:
+  private:
     struct Rec {
         int kind; // 0 style, 1 move, 2 line, 3 curve
         int32_t a, b, c, d;
@@ -113,7 +114,7 @@ Bytes placeObject2(const Place& p);
 Bytes tag(uint16_t code, const Bytes& body);
 
 class MovieWriter {
-public:
+  public:
     MovieWriter(int32_t widthTwips, int32_t heightTwips, double fps, uint8_t version = 8);
     void add(uint16_t code, const Bytes& body) { append(tag(code, body)); }
     void append(const Bytes& raw) { body_.insert(body_.end(), raw.begin(), raw.end()); }
@@ -121,7 +122,7 @@ public:
     // The whole file; 'F' plain, 'C' zlib, 'Z' LZMA; empty if compression fails.
     Bytes finish(char compression = 'F') const;
 
-private:
+  private:
     Bytes body_;
     int32_t w_, h_;
     double fps_;

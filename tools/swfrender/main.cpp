@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     for (long i = 1; i < frame; ++i)
         player.tick();
     swf::Renderer renderer(movie);
-    QImage img = renderer.renderImage(player, QSize(std::min(width, 8192), std::min(height, 8192)), antialias);
+    QImage img = renderer.renderImage(player, QSize(std::min(width, 8192), std::min(height, 8192)),
+                                      antialias);
     if (!img.save(QString::fromStdString(outPath), "PNG")) {
         std::fprintf(stderr, "swfrender: cannot write %s\n", outPath.c_str());
         return 1;

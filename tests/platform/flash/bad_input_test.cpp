@@ -4,6 +4,7 @@
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -91,8 +92,14 @@ TEST(FlashBadInput, SeededGarbageNeverCrashes) {
 }
 
 Bytes header(char sig, uint32_t length) {
-    return {static_cast<uint8_t>(sig), 'W', 'S', 8, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-            static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    return {static_cast<uint8_t>(sig),
+            'W',
+            'S',
+            8,
+            static_cast<uint8_t>(length),
+            static_cast<uint8_t>(length >> 8),
+            static_cast<uint8_t>(length >> 16),
+            static_cast<uint8_t>(length >> 24)};
 }
 
 TEST(FlashBadInput, OversizedMoviesAreRefused) {
@@ -115,7 +122,8 @@ TEST(FlashBadInput, OversizedMoviesAreRefused) {
         std::copy(head.begin(), head.end(), zeros.begin());
         uLongf size = compressBound(static_cast<uLong>(zeros.size()));
         Bytes z(size);
-        ASSERT_EQ(compress2(z.data(), &size, zeros.data(), static_cast<uLong>(zeros.size()), 9), Z_OK);
+        ASSERT_EQ(compress2(z.data(), &size, zeros.data(), static_cast<uLong>(zeros.size()), 9),
+                  Z_OK);
         Bytes file = header('C', 8 + 4096);
         file.insert(file.end(), z.begin(), z.begin() + static_cast<long>(size));
         auto movie = parse(file);
@@ -132,8 +140,9 @@ TEST(FlashBadInput, BitmapsBeyondTheCapsAreLeftOut) {
         uint16_t w, h;
         bool kept;
     };
-    for (const Case& c : {Case{64, 64, true}, Case{uint16_t(swf::limits::kMaxBitmapSide + 1), 1, false},
-                          Case{4000, 4000, false}, Case{0, 10, false}}) {
+    for (const Case& c :
+         {Case{64, 64, true}, Case{uint16_t(swf::limits::kMaxBitmapSide + 1), 1, false},
+          Case{4000, 4000, false}, Case{0, 10, false}}) {
         MovieWriter m(kStageW, kStageH, 12);
         BitWriter w;
         w.u16(1);
@@ -174,18 +183,20 @@ TEST(FlashBadInput, SpritesPlacingThemselvesStayBounded) {
     EXPECT_TRUE(near(img.pixel(2, 2), QColor(255, 0, 0)));
 }
 
-// Inputs the fuzzer once found slow or crashing, kept as they were found.
-TEST(FlashBadInput, FuzzFindingsStayFixed) {
-    QDir dir(FLASH_FUZZ_CASES);
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        QFile f(dir.filePath(name));
+// Inputs the fuzzer once found slow or crashing, and its minimised corpus.
+TEST(FlashBadInput, FuzzFindingsAndCorpusStayHarmless) {
+    QDirIterator it(FLASH_FUZZ_CASES, QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        SCOPED_TRACE(name.toStdString());
+        SCOPED_TRACE(path.toStdString());
         exercise(Bytes(bytes.begin(), bytes.end()));
+        ++files;
     }
+    EXPECT_GT(files, 100);
 }
 
 } // namespace

@@ -27,7 +27,11 @@ Bytes twoColourMovie(int frames, const Bytes& firstFrameActions = {}) {
     m.add(32, rectShape(2, 3, 0, 0, kStageW, kStageH, solid(0, 0, 255)));
     for (int f = 0; f < frames; ++f) {
         if (f > 0)
-            m.add(28, [] { BitWriter w; w.u16(1); return w.take(); }());
+            m.add(28, [] {
+                BitWriter w;
+                w.u16(1);
+                return w.take();
+            }());
         m.add(26, place(1, f % 2 ? 2 : 1));
         if (f == 0 && !firstFrameActions.empty())
             m.add(12, firstFrameActions);
@@ -40,16 +44,21 @@ Bytes twoColourMovie(int frames, const Bytes& firstFrameActions = {}) {
 Bytes buttonMovie(const std::string& url) {
     MovieWriter m(kStageW, kStageH, 12);
     m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(0, 128, 0)));
+    m.add(32, rectShape(3, 3, 0, 0, kStageW, kStageH, solid(255, 0, 0)));
+    m.add(32, rectShape(4, 3, 0, 0, kStageW, kStageH, solid(0, 0, 255)));
     BitWriter b;
     b.u16(2);
     b.u8(0);
     BitWriter records;
-    records.u8(0x09); // up and hit-test states
-    records.u16(1);
-    records.u16(1);
-    swfw::matrix(records, {});
     const int16_t mul[4] = {256, 256, 256, 256}, add[4] = {0, 0, 0, 0};
-    swfw::cxform(records, mul, add);
+    // Green when up (and its hit area), red when the pointer is over, blue when down.
+    for (auto [states, id] : {std::pair<uint8_t, uint16_t>{0x09, 1}, {0x02, 3}, {0x04, 4}}) {
+        records.u8(states);
+        records.u16(id);
+        records.u16(1);
+        swfw::matrix(records, {});
+        swfw::cxform(records, mul, add);
+    }
     records.u8(0);
     Bytes rec = records.take();
     b.u16(static_cast<uint16_t>(2 + rec.size()));
@@ -61,7 +70,7 @@ Bytes buttonMovie(const std::string& url) {
     action.str("_blank");
     action.u8(0);
     Bytes act = action.take();
-    b.u16(0); // last condition
+    b.u16(0);    // last condition
     b.u16(0x08); // released over the button
     b.bytes(act);
     m.add(34, b.take());
@@ -71,7 +80,7 @@ Bytes buttonMovie(const std::string& url) {
 }
 
 class FlashControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         control_.resize(100, 50);
@@ -165,9 +174,10 @@ TEST_F(FlashControlTest, ClickOpensOnlyWebAddresses) {
         std::string url;
         bool opened;
     };
-    for (const Case& c : {Case{"http://www.example.com/", true}, Case{"https://example.org/x?y=1", true},
-                          Case{"javascript:alert(1)", false}, Case{"file:///etc/passwd", false},
-                          Case{"ftp://example.com/", false}, Case{"mailto:a@example.com", false}}) {
+    for (const Case& c :
+         {Case{"http://www.example.com/", true}, Case{"https://example.org/x?y=1", true},
+          Case{"javascript:alert(1)", false}, Case{"file:///etc/passwd", false},
+          Case{"ftp://example.com/", false}, Case{"mailto:a@example.com", false}}) {
         std::vector<QUrl> opened;
         control_.openUrl = [&](const QUrl& u) { opened.push_back(u); };
         ASSERT_TRUE(load(write("b.swf", buttonMovie(c.url))));
@@ -178,6 +188,22 @@ TEST_F(FlashControlTest, ClickOpensOnlyWebAddresses) {
             EXPECT_EQ(opened[0].toString().toStdString(), c.url);
         }
     }
+}
+
+TEST_F(FlashControlTest, ButtonShowsOverAndDownStates) {
+    control_.openUrl = [](const QUrl&) {};
+    ASSERT_TRUE(load(write("b.swf", buttonMovie("http://example.com/"))));
+    control_.repaint();
+    EXPECT_TRUE(near(centre(), QColor(0, 128, 0)));
+    QTest::mouseMove(&control_, QPoint(50, 25));
+    QTRY_VERIFY(near(centre(), kRed));
+    QTest::mousePress(&control_, Qt::LeftButton, {}, QPoint(50, 25));
+    EXPECT_TRUE(near(centre(), kBlue));
+    QTest::mouseRelease(&control_, Qt::LeftButton, {}, QPoint(50, 25));
+    EXPECT_TRUE(near(centre(), kRed));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&control_, &leave);
+    EXPECT_TRUE(near(centre(), QColor(0, 128, 0)));
 }
 
 TEST_F(FlashControlTest, FrameScriptCannotOpenAnAddress) {

@@ -84,6 +84,7 @@ const std::set<std::string> kMatchingFloor = {
     "shumway_gradient.output",
     "shumway_invalidClipDepth.output",
     "shumway_acid-clip-2.output",
+    "shumway_acid-color-0.output",
     "shumway_acid-chars.output",
     "shumway_acid-text.output",
     "shumway_acid-child.frame5",

@@ -23,7 +23,8 @@ QByteArray body(const QByteArray& file) {
     QByteArray out(file.size() * 50, 0);
     uLongf size = static_cast<uLongf>(out.size());
     uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-               reinterpret_cast<const Bytef*>(file.constData() + 8), static_cast<uLong>(file.size() - 8));
+               reinterpret_cast<const Bytef*>(file.constData() + 8),
+               static_cast<uLong>(file.size() - 8));
     out.resize(static_cast<qsizetype>(size));
     return file.left(8) + out;
 }

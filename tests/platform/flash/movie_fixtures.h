@@ -62,8 +62,9 @@ inline QImage render(const Bytes& file, int frame = 1, bool antialias = false) {
     for (int i = 1; i < frame; ++i)
         player.tick();
     swf::Renderer r(movie);
-    return r.renderImage(player, QSize((movie->frameSize.width() + 19) / 20, (movie->frameSize.height() + 19) / 20),
-                         antialias);
+    return r.renderImage(
+        player, QSize((movie->frameSize.width() + 19) / 20, (movie->frameSize.height() + 19) / 20),
+        antialias);
 }
 
 inline bool near(QRgb got, QColor want, int tolerance = 6) {

@@ -53,7 +53,8 @@ QImage quad() {
     QImage img(50, 50, QImage::Format_RGB32);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x)
-            img.setPixel(x, y, (y < 25 ? (x < 25 ? kRed : kGreen) : (x < 25 ? kBlue : kWhite)).rgb());
+            img.setPixel(x, y,
+                         (y < 25 ? (x < 25 ? kRed : kGreen) : (x < 25 ? kBlue : kWhite)).rgb());
     return img;
 }
 
@@ -122,8 +123,9 @@ TEST(FlashRender, LosslessBitmapsInEveryFormat) {
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 50; ++x) {
                 QRgb p = src.pixel(x, y);
-                raw.insert(raw.end(), {static_cast<uint8_t>(alpha ? 255 : 0), static_cast<uint8_t>(qRed(p)),
-                                       static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qBlue(p))});
+                raw.insert(raw.end(),
+                           {static_cast<uint8_t>(alpha ? 255 : 0), static_cast<uint8_t>(qRed(p)),
+                            static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qBlue(p))});
             }
         BitWriter w;
         w.u16(1);
@@ -146,7 +148,8 @@ TEST(FlashRender, LosslessBitmapsInEveryFormat) {
         }
         for (int y = 0; y < 50; ++y) {
             for (int x = 0; x < 52; ++x)
-                raw.push_back(static_cast<uint8_t>(x >= 50 ? 0 : (y < 25 ? 0 : 2) + (x < 25 ? 0 : 1)));
+                raw.push_back(
+                    static_cast<uint8_t>(x >= 50 ? 0 : (y < 25 ? 0 : 2) + (x < 25 ? 0 : 1)));
         }
         BitWriter w;
         w.u16(1);
@@ -181,7 +184,8 @@ TEST(FlashRender, JpegBitmapsWithTablesAndAlpha) {
                 image.insert(image.end(), jpeg.begin() + static_cast<long>(i), jpeg.end());
                 break;
             }
-            to.insert(to.end(), jpeg.begin() + static_cast<long>(i), jpeg.begin() + static_cast<long>(i + 2 + len));
+            to.insert(to.end(), jpeg.begin() + static_cast<long>(i),
+                      jpeg.begin() + static_cast<long>(i + 2 + len));
             i += 2 + len;
         }
         tables.insert(tables.end(), {0xff, 0xd9});
@@ -268,7 +272,11 @@ TEST(FlashRender, PlacementMatricesColourTransformsDepthsAndRemoval) {
     }
     m.add(26, place(4, 2, 1500, 600));
     m.showFrame();
-    m.add(28, [] { BitWriter w; w.u16(4); return w.take(); }()); // RemoveObject2 depth 4
+    m.add(28, [] {
+        BitWriter w;
+        w.u16(4);
+        return w.take();
+    }()); // RemoveObject2 depth 4
     m.showFrame();
     const Bytes file = m.finish();
     QImage first = render(file, 1);
@@ -291,7 +299,11 @@ TEST(FlashRender, SpritesRunTheirOwnTimelineAndLoop) {
     sprite.u16(2);
     sprite.bytes(swfw::tag(26, place(1, 1)));
     sprite.bytes(swfw::tag(1, {}));
-    sprite.bytes(swfw::tag(28, [] { BitWriter w; w.u16(1); return w.take(); }()));
+    sprite.bytes(swfw::tag(28, [] {
+        BitWriter w;
+        w.u16(1);
+        return w.take();
+    }()));
     sprite.bytes(swfw::tag(26, place(1, 2)));
     sprite.bytes(swfw::tag(1, {}));
     sprite.bytes(swfw::tag(0, {}));
@@ -369,8 +381,8 @@ TEST(FlashRender, StaticTextDrawsGlyphOutlines) {
 TEST(FlashRender, ClipDepthMasksTheLayersAboveIt) {
     MovieWriter m(kStageW, kStageH, 12);
     m.add(9, background(255, 255, 255));
-    m.add(32, rectShape(1, 3, 0, 0, 1000, 1000, solid(0, 0, 0)));   // mask: left half
-    m.add(32, rectShape(2, 3, 0, 0, 2000, 1000, solid(255, 0, 0))); // masked
+    m.add(32, rectShape(1, 3, 0, 0, 1000, 1000, solid(0, 0, 0)));     // mask: left half
+    m.add(32, rectShape(2, 3, 0, 0, 2000, 1000, solid(255, 0, 0)));   // masked
     m.add(32, rectShape(3, 3, 0, 800, 2000, 1000, solid(0, 0, 255))); // above the mask's reach
     swfw::Place mask;
     mask.depth = 1;
