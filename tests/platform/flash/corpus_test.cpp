@@ -5,7 +5,6 @@
 #include "platform/flash/renderer.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -191,10 +190,3 @@ TEST(FlashCorpus, ReferenceImagesKeepMatching) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

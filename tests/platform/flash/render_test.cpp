@@ -2,7 +2,6 @@
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -445,10 +444,3 @@ TEST(FlashRender, MorphShapeFollowsItsRatio) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
