@@ -3,6 +3,7 @@
 #include "platform/flash/parser.h"
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
+#include "tests/platform/flash/movie_fixtures.h"
 
 #include <QDir>
 #include <QImage>
@@ -129,14 +130,8 @@ Diff compare(const QImage& got, const QImage& want, const std::vector<Check>& ch
 }
 
 QImage renderFrame(const std::string& name, int frame, QSize size, bool antialias) {
-    auto movie = swf::loadMovieFile(kCorpus + name + ".swf");
-    if (!movie)
-        return QImage();
-    swf::Player player(movie);
-    for (int i = 1; i < frame; ++i)
-        player.tick();
-    swf::Renderer renderer(movie);
-    return renderer.renderImage(player, size, antialias).convertToFormat(QImage::Format_ARGB32);
+    return fixtures::drawFrame(swf::loadMovieFile(kCorpus + name + ".swf"), frame, size, antialias)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 TEST(FlashCorpus, EveryMovieLoadsAndDrawsWithoutCrash) {
