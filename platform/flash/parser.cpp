@@ -140,9 +140,8 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
     case DefineMorphShape2: {
         uint16_t id = r.u16();
         auto morph = std::make_shared<MorphShape>();
-        if (readMorphShape(r, code == DefineMorphShape ? 1 : 2, budget_, *morph)) {
+        if (readMorphShape(r, code == DefineMorphShape ? 1 : 2, budget_, *morph))
             define(id, Character::MorphKind, &Character::morph, morph);
-        }
         break;
     }
     case JpegTables:
@@ -182,9 +181,8 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
     case DefineBitsLossless2: {
         uint16_t id = r.u16();
         auto bm = std::make_shared<Bitmap>();
-        if (readLosslessBitmap(r, end, code == DefineBitsLossless2, budget_, *bm)) {
+        if (readLosslessBitmap(r, end, code == DefineBitsLossless2, budget_, *bm))
             define(id, Character::BitmapKind, &Character::bitmap, bm);
-        }
         break;
     }
     case DefineFont:
@@ -214,18 +212,16 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
     case DefineEditText: {
         uint16_t id = r.u16();
         auto text = std::make_shared<EditText>();
-        if (readEditText(r, *text)) {
+        if (readEditText(r, *text))
             define(id, Character::EditTextKind, &Character::editText, text);
-        }
         break;
     }
     case DefineText:
     case DefineText2: {
         uint16_t id = r.u16();
         auto text = std::make_shared<Text>();
-        if (readText(r, code == DefineText2, *text)) {
+        if (readText(r, code == DefineText2, *text))
             define(id, Character::TextKind, &Character::text, text);
-        }
         break;
     }
     case DefineButton:
