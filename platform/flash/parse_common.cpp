@@ -2,6 +2,19 @@
 
 namespace swf::detail {
 
+EdgeDelta readStraightEdge(BitReader& r, unsigned bits) {
+    EdgeDelta d;
+    if (r.flag()) {
+        d.dx = r.sb(bits);
+        d.dy = r.sb(bits);
+    } else if (r.flag()) {
+        d.dy = r.sb(bits);
+    } else {
+        d.dx = r.sb(bits);
+    }
+    return d;
+}
+
 Rect readRect(BitReader& r) {
     r.align();
     unsigned n = r.ub(5);

@@ -4,6 +4,8 @@
 #include "platform/flash/bit_reader.h"
 #include "platform/flash/movie.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace swf::detail {
@@ -13,6 +15,18 @@ struct Budget {
     size_t pathCommands = 0;
     uint64_t bitmapPixels = 0;
 };
+
+// Coordinates stay well inside int32 whatever deltas a file adds up.
+inline int32_t clampCoord(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -(1 << 30), 1 << 30));
+}
+
+// The move of a straight edge record, read after its straight flag and bit
+// count: both axes for a general line, else the one axis its flag names.
+struct EdgeDelta {
+    int64_t dx = 0, dy = 0;
+};
+EdgeDelta readStraightEdge(BitReader& r, unsigned bits);
 
 Rect readRect(BitReader& r);
 Matrix readMatrix(BitReader& r);

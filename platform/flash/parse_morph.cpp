@@ -8,10 +8,6 @@
 namespace swf::detail {
 namespace {
 
-int32_t clampCoord(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, -(1 << 30), 1 << 30));
-}
-
 bool readMorphFill(BitReader& r, FillStyle& s, FillStyle& e) {
     uint8_t type = r.u8();
     switch (type) {
@@ -107,15 +103,7 @@ void readRecords(BitReader& r, Budget& budget, std::vector<MorphRecord>& out) {
             bool straight = r.flag();
             unsigned n = r.ub(4) + 2;
             if (straight) {
-                int64_t dx = 0, dy = 0;
-                if (r.flag()) {
-                    dx = r.sb(n);
-                    dy = r.sb(n);
-                } else if (r.flag()) {
-                    dy = r.sb(n);
-                } else {
-                    dx = r.sb(n);
-                }
+                const auto [dx, dy] = readStraightEdge(r, n);
                 rec.start.op = PathCmd::Line;
                 rec.start.cx = clampCoord(x + dx / 2);
                 rec.start.cy = clampCoord(y + dy / 2);

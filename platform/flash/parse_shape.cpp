@@ -8,11 +8,6 @@
 namespace swf::detail {
 namespace {
 
-// Coordinates stay well inside int32 whatever deltas a file adds up.
-int32_t clampCoord(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, -(1 << 30), 1 << 30));
-}
-
 bool readGradient(BitReader& r, int shapeVersion, FillStyle& f) {
     f.spread = static_cast<uint8_t>(r.ub(2));
     f.linearRgb = r.ub(2) == 1;
@@ -173,15 +168,7 @@ bool readShape(BitReader& r, int shapeVersion, bool withStyles, Budget& budget, 
         bool straight = r.flag();
         unsigned n = r.ub(4) + 2;
         if (straight) {
-            int64_t dx = 0, dy = 0;
-            if (r.flag()) {
-                dx = r.sb(n);
-                dy = r.sb(n);
-            } else if (r.flag()) {
-                dy = r.sb(n);
-            } else {
-                dx = r.sb(n);
-            }
+            const auto [dx, dy] = readStraightEdge(r, n);
             if (!r.ok())
                 break;
             x = clampCoord(x + dx);

@@ -62,6 +62,15 @@ class Parser {
         // The first definition of an id wins, as a later one cannot replace what is placed.
         movie_.dictionary.emplace(id, std::move(c));
     }
+    // Defines id as a character of kind whose content sits in slot.
+    template <class T>
+    void define(uint16_t id, Character::Kind kind, std::shared_ptr<const T> Character::*slot,
+                std::shared_ptr<T> content) {
+        Character c;
+        c.kind = kind;
+        c.*slot = std::move(content);
+        define(id, std::move(c));
+    }
     void readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int nesting);
     void readPlace(uint16_t code, BitReader& r, Frame& frame);
     void readButton(uint16_t code, BitReader& r, size_t end);
@@ -124,22 +133,15 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
             r.u8();
         }
         readShape(r, version, true, budget_, *shape);
-        Character c;
-        c.kind = Character::ShapeKind;
-        c.shape = shape;
-        define(id, c);
+        define(id, Character::ShapeKind, &Character::shape, shape);
         break;
     }
     case DefineMorphShape:
     case DefineMorphShape2: {
         uint16_t id = r.u16();
         auto morph = std::make_shared<MorphShape>();
-        if (readMorphShape(r, code == DefineMorphShape ? 1 : 2, budget_, *morph)) {
-            Character c;
-            c.kind = Character::MorphKind;
-            c.morph = morph;
-            define(id, c);
-        }
+        if (readMorphShape(r, code == DefineMorphShape ? 1 : 2, budget_, *morph))
+            define(id, Character::MorphKind, &Character::morph, morph);
         break;
     }
     case JpegTables:
@@ -172,22 +174,15 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
             break;
         if (alphaOffset)
             applyAlphaPlane(r.here() + imageSize, r.remaining() - imageSize, *bm);
-        Character c;
-        c.kind = Character::BitmapKind;
-        c.bitmap = bm;
-        define(id, c);
+        define(id, Character::BitmapKind, &Character::bitmap, bm);
         break;
     }
     case DefineBitsLossless:
     case DefineBitsLossless2: {
         uint16_t id = r.u16();
         auto bm = std::make_shared<Bitmap>();
-        if (readLosslessBitmap(r, end, code == DefineBitsLossless2, budget_, *bm)) {
-            Character c;
-            c.kind = Character::BitmapKind;
-            c.bitmap = bm;
-            define(id, c);
-        }
+        if (readLosslessBitmap(r, end, code == DefineBitsLossless2, budget_, *bm))
+            define(id, Character::BitmapKind, &Character::bitmap, bm);
         break;
     }
     case DefineFont:
@@ -202,10 +197,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
                      budget_, *font)) {
             if (code == DefineFont)
                 fonts_.emplace(id, font);
-            Character c;
-            c.kind = Character::FontKind;
-            c.font = font;
-            define(id, c);
+            define(id, Character::FontKind, &Character::font, font);
         }
         break;
     }
@@ -220,24 +212,16 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
     case DefineEditText: {
         uint16_t id = r.u16();
         auto text = std::make_shared<EditText>();
-        if (readEditText(r, *text)) {
-            Character c;
-            c.kind = Character::EditTextKind;
-            c.editText = text;
-            define(id, c);
-        }
+        if (readEditText(r, *text))
+            define(id, Character::EditTextKind, &Character::editText, text);
         break;
     }
     case DefineText:
     case DefineText2: {
         uint16_t id = r.u16();
         auto text = std::make_shared<Text>();
-        if (readText(r, code == DefineText2, *text)) {
-            Character c;
-            c.kind = Character::TextKind;
-            c.text = text;
-            define(id, c);
-        }
+        if (readText(r, code == DefineText2, *text))
+            define(id, Character::TextKind, &Character::text, text);
         break;
     }
     case DefineButton:
@@ -251,10 +235,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
         r.u16(); // frame count: the ShowFrame tags are what counts
         auto sprite = std::make_shared<Timeline>();
         readTimeline(r, end, *sprite, nesting + 1);
-        Character c;
-        c.kind = Character::SpriteKind;
-        c.sprite = sprite;
-        define(id, c);
+        define(id, Character::SpriteKind, &Character::sprite, sprite);
         break;
     }
     case PlaceObject:
@@ -360,10 +341,7 @@ void Parser::readButton(uint16_t code, BitReader& r, size_t end) {
             actionsAt += size;
         }
     }
-    Character c;
-    c.kind = Character::ButtonKind;
-    c.button = button;
-    define(id, c);
+    define(id, Character::ButtonKind, &Character::button, button);
 }
 
 } // namespace

@@ -3,28 +3,16 @@
 #include "downloader/fetch_file.h"
 #include "downloader/fixed_field.h"
 
-#include "tests/platform/com/test_env.h"
 #include "tests/platform/net/ftp_test_server.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
 
 class Fetch : public testing::Test {
   protected:

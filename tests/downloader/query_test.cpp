@@ -6,14 +6,14 @@
 #include "downloader/service_query.h"
 #include "platform/net/factory.h"
 #include "platform/net/limits.h"
+#include "tests/downloader/caught_blocks.h"
 #include "tests/platform/net/http_test_server.h"
+#include "tests/support/eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,34 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Seen {
-    brelix::FetchParams block;
-    int nice;
-};
-
-std::mutex seenLock;
-std::vector<Seen> seen;
-int holdFd = -1; // when set, the fetch waits on it until the test lets go
+using Fetches = CaughtBlocks<brelix::FetchParams>;
 
 bool catchFetch(const brelix::FetchParams& block) {
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    {
-        std::lock_guard<std::mutex> lock(seenLock);
-        seen.push_back({block, nice});
-    }
-    if (holdFd >= 0) {
-        char c;
-        while (::read(holdFd, &c, 1) < 0 && errno == EINTR) {
-        }
-    }
+    Fetches::catchOne(block);
     return false; // the fetch itself is tested on its own
-}
-
-template <class F> bool eventually(F condition) {
-    for (int i = 0; i < 1000 && !condition(); ++i)
-        std::this_thread::sleep_for(10ms);
-    return condition();
 }
 
 std::string response(const std::string& text) {
@@ -58,7 +35,7 @@ std::string response(const std::string& text) {
 class Query : public testing::Test {
   protected:
     void SetUp() override {
-        seen.clear();
+        Fetches::clear();
         brelix::setFetchObserver(catchFetch);
         query.HttpServer = server.url();
         query.UserName = "tunavo";
@@ -75,7 +52,7 @@ class Query : public testing::Test {
         brelix::setFetchObserver(nullptr);
         net::resetCreation();
         net::resetLimits();
-        holdFd = -1;
+        Fetches::hold(-1);
     }
 
     // Runs the query to its end and waits until any fetch it started is gone.
@@ -84,10 +61,7 @@ class Query : public testing::Test {
         EXPECT_TRUE(eventually([] { return brelix::moduleCount() == 0; }));
         return exitCode;
     }
-    std::vector<Seen> fetches() {
-        std::lock_guard<std::mutex> lock(seenLock);
-        return seen;
-    }
+    std::vector<Fetches::Caught> fetches() { return Fetches::all(); }
 
     HttpTestServer server;
     brelix::ServiceQuery query;
@@ -157,7 +131,7 @@ TEST_F(Query, WhichAnswersStartAFetch) {
          1, false},
     };
     for (const Case& c : cases) {
-        seen.clear();
+        Fetches::clear();
         server.answer(c.status, c.body);
         EXPECT_EQ(run(), c.exitCode) << c.what;
         EXPECT_EQ(fetches().size(), c.fetch ? 1u : 0u) << c.what;
@@ -192,7 +166,7 @@ TEST_F(Query, GivesUpWhenAnObjectOrTheServerIsMissing) {
 TEST_F(Query, TheFetchHoldsTheModuleAndRunsBelowNormal) {
     int hold[2];
     ASSERT_EQ(::pipe(hold), 0);
-    holdFd = hold[0];
+    Fetches::hold(hold[0]);
     server.answer(200, response("1234567host FILE=/a USER=u PWD=p"));
     EXPECT_EQ(brelix::queryAdService(query), 0u); // returns while the fetch runs on
     ASSERT_TRUE(eventually([this] { return fetches().size() == 1; }));

@@ -5,7 +5,9 @@
 #include "platform/com/resources.h"
 #include "platform/com/server_library.h"
 
-#include "tests/platform/com/test_env.h"
+#include "tests/support/dispatch_args.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +41,6 @@ std::map<std::string, std::string> fiveEntries() {
             {kRoot + "CLSID\\" + kClsidText + "\\InProcServer32", libraryFile()}};
 }
 
-std::string readAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Server : public testing::Test {
   protected:
     void SetUp() override {
@@ -57,7 +52,7 @@ class Server : public testing::Test {
 
     // Every key of the registry file with its value ("" when it has none).
     std::map<std::string, std::string> entries() {
-        const auto parsed = com::reg::parseRegistryText(readAll(file));
+        const auto parsed = com::reg::parseRegistryText(readFile(file));
         EXPECT_TRUE(parsed.complete);
         std::map<std::string, std::string> out;
         for (const auto& k : parsed.keys)
@@ -86,9 +81,9 @@ class Server : public testing::Test {
 TEST_F(Server, RegisterWritesTheFiveEntriesAndTwiceChangesNothing) {
     ASSERT_EQ(registerServer(), com::S_OK);
     EXPECT_EQ(entries(), fiveEntries());
-    const std::string once = readAll(file);
+    const std::string once = readFile(file);
     ASSERT_EQ(registerServer(), com::S_OK);
-    EXPECT_EQ(readAll(file), once);
+    EXPECT_EQ(readFile(file), once);
 }
 
 TEST_F(Server, ExistingProgIdKeyKeepsItsValueWhileItsClsidIsRewritten) {
@@ -118,9 +113,9 @@ TEST_F(Server, UnregisterLeavesOnlyForeignKeys) {
 
 TEST_F(Server, UnregisterWhenNotRegisteredChangesNothing) {
     ASSERT_EQ(registry.setValue(kRoot + "Other.Thing", "x"), com::S_OK);
-    const std::string before = readAll(file);
+    const std::string before = readFile(file);
     EXPECT_EQ(unregisterServer(), com::REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(readFile(file), before);
 }
 
 TEST_F(Server, RegistrationFailureIsNotReported) {
@@ -193,14 +188,7 @@ class KwFile : public Server {
         com::CoFreeUnusedLibraries();
     }
 
-    com::HRESULT put(com::DISPID id, com::VARIANT value) {
-        com::DISPID named = com::DISPID_PROPERTYPUT;
-        com::DISPPARAMS args{&value, &named, 1, 1};
-        const com::HRESULT hr = object->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT,
-                                               &args, nullptr, nullptr, nullptr);
-        com::VariantClear(&value);
-        return hr;
-    }
+    com::HRESULT put(com::DISPID id, com::VARIANT value) { return putProperty(object, id, value); }
     com::VARIANT get(com::DISPID id) {
         com::DISPPARAMS none{};
         com::VARIANT result;
@@ -225,25 +213,6 @@ class KwFile : public Server {
     com::CLSID clsid;
     com::IDispatch* object = nullptr;
 };
-
-com::VARIANT bstr(const std::string& s) {
-    com::VARIANT v;
-    v.vt = com::VT_BSTR;
-    v.bstrVal = com::bstrFromUtf8(s);
-    return v;
-}
-com::VARIANT i2(int16_t n) {
-    com::VARIANT v;
-    v.vt = com::VT_I2;
-    v.iVal = n;
-    return v;
-}
-com::VARIANT boolean(bool b) {
-    com::VARIANT v;
-    v.vt = com::VT_BOOL;
-    v.boolVal = b ? com::VARIANT_TRUE : com::VARIANT_FALSE;
-    return v;
-}
 
 TEST_F(KwFile, CreatedByProgIdFromTheRegisteredLibrary) {
     EXPECT_EQ(clsid, kClsid);
@@ -507,12 +476,12 @@ TEST(Registration, ConcurrentProcessesLeaveAWellFormedRegistry) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    auto parsed = com::reg::parseRegistryText(readAll(file));
+    auto parsed = com::reg::parseRegistryText(readFile(file));
     EXPECT_TRUE(parsed.complete);
     auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, 0xF, nullptr, nullptr);
     ASSERT_NE(lib, nullptr);
     ASSERT_EQ(lib->registerServer()(), com::S_OK);
-    parsed = com::reg::parseRegistryText(readAll(file));
+    parsed = com::reg::parseRegistryText(readFile(file));
     EXPECT_TRUE(parsed.complete);
     // The race may leave a written-if-absent key without its value, as it
     // would on any registry; the keys and the always-written values are whole.

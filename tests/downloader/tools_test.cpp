@@ -1,7 +1,7 @@
 // regsvr and kwrun as a user runs them, against the built library.
 #include "platform/com/registry.h"
 
-#include "tests/platform/com/test_env.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 

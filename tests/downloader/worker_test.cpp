@@ -5,15 +5,16 @@
 #include "downloader/module.h"
 #include "downloader/service_query.h"
 
+#include "tests/downloader/caught_blocks.h"
+#include "tests/support/dispatch_args.h"
+#include "tests/support/eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,46 +22,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Seen {
-    brelix::QueryParams block;
-    int nice;
-};
-
-std::mutex seenLock;
-std::condition_variable seenChanged;
-std::vector<Seen> seen;
-int holdFd = -1; // when set, each worker waits on it until the test lets go
-
-void observe(const brelix::QueryParams& block) {
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    {
-        std::lock_guard<std::mutex> lock(seenLock);
-        seen.push_back({block, nice});
-    }
-    seenChanged.notify_all();
-    if (holdFd >= 0) {
-        char c;
-        while (::read(holdFd, &c, 1) < 0 && errno == EINTR) {
-        }
-    }
-}
-
-// Waits (generously) for a condition that other threads make true.
-template <class F> bool eventually(F condition) {
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+using Queries = CaughtBlocks<brelix::QueryParams>;
 
 class Worker : public testing::Test {
   protected:
     void SetUp() override {
-        seen.clear();
-        brelix::setQueryObserver(observe);
+        Queries::clear();
+        brelix::setQueryObserver(Queries::catchOne);
         com::IUnknown* unknown = brelix::CKwFile::create();
         ASSERT_NE(unknown, nullptr);
         ASSERT_EQ(unknown->QueryInterface(brelix::IID_IKwFile, reinterpret_cast<void**>(&object)),
@@ -72,39 +40,19 @@ class Worker : public testing::Test {
             object->Release();
         EXPECT_TRUE(eventually([] { return brelix::moduleCount() == 0; })); // every worker ended
         brelix::setQueryObserver(nullptr);
-        holdFd = -1;
+        Queries::hold(-1);
     }
 
-    com::HRESULT put(com::DISPID id, com::VARIANT value) {
-        com::DISPID named = com::DISPID_PROPERTYPUT;
-        com::DISPPARAMS args{&value, &named, 1, 1};
-        const com::HRESULT hr = object->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT,
-                                               &args, nullptr, nullptr, nullptr);
-        com::VariantClear(&value);
-        return hr;
-    }
     com::HRESULT putText(com::DISPID id, const std::string& text) {
-        com::VARIANT v;
-        v.vt = com::VT_BSTR;
-        v.bstrVal = com::bstrFromUtf8(text);
-        return put(id, v);
+        return putProperty(object, id, bstr(text));
     }
-    com::HRESULT putI2(com::DISPID id, int16_t n) {
-        com::VARIANT v;
-        v.vt = com::VT_I2;
-        v.iVal = n;
-        return put(id, v);
-    }
+    com::HRESULT putI2(com::DISPID id, int16_t n) { return putProperty(object, id, i2(n)); }
     com::HRESULT run() {
         com::DISPPARAMS none{};
         return object->Invoke(brelix::DISPID_Run, com::IID_NULL, 0, com::DISPATCH_METHOD, &none,
                               nullptr, nullptr, nullptr);
     }
-    std::vector<Seen> waitForBlocks(std::size_t n) {
-        std::unique_lock<std::mutex> lock(seenLock);
-        seenChanged.wait_for(lock, 10s, [&] { return seen.size() >= n; });
-        return seen;
-    }
+    std::vector<Queries::Caught> waitForBlocks(std::size_t n) { return Queries::waitFor(n, 10s); }
 
     com::IDispatch* object = nullptr;
 };
@@ -127,7 +75,7 @@ TEST_F(Worker, EachRunHandsItsOwnSnapshot) {
     auto blocks = waitForBlocks(2);
     ASSERT_EQ(blocks.size(), 2u);
     std::vector<std::string> localFiles;
-    for (const Seen& s : blocks) {
+    for (const Queries::Caught& s : blocks) {
         const brelix::QueryParams& b = s.block;
         localFiles.push_back(b.LocalFile);
         EXPECT_STREQ(b.HttpServer, "http://127.0.0.1:1/ads");
@@ -174,7 +122,7 @@ TEST_F(Worker, FieldsAreFilledExactlyAndNeverOverrun) {
 TEST_F(Worker, HoldsTheModuleWhileItRunsBelowNormalPriority) {
     int hold[2];
     ASSERT_EQ(::pipe(hold), 0);
-    holdFd = hold[0];
+    Queries::hold(hold[0]);
     ASSERT_EQ(run(), com::S_OK);
     object->Release();
     object = nullptr;
@@ -182,7 +130,7 @@ TEST_F(Worker, HoldsTheModuleWhileItRunsBelowNormalPriority) {
     EXPECT_EQ(DllCanUnloadNow(), com::S_FALSE); // no object, but a worker runs
     errno = 0;
     const int ownNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    EXPECT_GT(seen[0].nice, ownNice);
+    EXPECT_GT(Queries::all()[0].nice, ownNice);
     ASSERT_EQ(::write(hold[1], "x", 1), 1);
     EXPECT_TRUE(eventually([] { return DllCanUnloadNow() == com::S_OK; }));
     ::close(hold[0]);
@@ -195,7 +143,7 @@ TEST_F(Worker, ProcessExitsCleanlyWhileAWorkerRuns) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        holdFd = hold[0]; // never written: the worker is still inside at exit
+        Queries::hold(hold[0]); // never written: the worker is still inside at exit
         if (run() != com::S_OK || waitForBlocks(1).size() != 1)
             ::_exit(2);
         object->Release();

@@ -70,22 +70,18 @@ void rect(BitWriter& w, int32_t xMin, int32_t xMax, int32_t yMin, int32_t yMax) 
 void matrix(BitWriter& w, const Mat& m) {
     auto fixed = [](double v) { return static_cast<int32_t>(std::lround(v * 65536)); };
     w.align();
-    bool scale = m.a != 1 || m.d != 1;
-    w.ub(scale, 1);
-    if (scale) {
-        unsigned n = std::max(sbits(fixed(m.a)), sbits(fixed(m.d)));
-        w.ub(n, 5);
-        w.sb(fixed(m.a), n);
-        w.sb(fixed(m.d), n);
-    }
-    bool rotate = m.b != 0 || m.c != 0;
-    w.ub(rotate, 1);
-    if (rotate) {
-        unsigned n = std::max(sbits(fixed(m.b)), sbits(fixed(m.c)));
-        w.ub(n, 5);
-        w.sb(fixed(m.b), n);
-        w.sb(fixed(m.c), n);
-    }
+    // The scale and the rotate pairs: a flag, then when set one bit count for both.
+    auto optionalPair = [&](bool present, double first, double second) {
+        w.ub(present, 1);
+        if (present) {
+            unsigned n = std::max(sbits(fixed(first)), sbits(fixed(second)));
+            w.ub(n, 5);
+            w.sb(fixed(first), n);
+            w.sb(fixed(second), n);
+        }
+    };
+    optionalPair(m.a != 1 || m.d != 1, m.a, m.d);
+    optionalPair(m.b != 0 || m.c != 0, m.b, m.c);
     unsigned n = (m.tx || m.ty) ? std::max(sbits(m.tx), sbits(m.ty)) : 0;
     w.ub(n, 5);
     w.sb(m.tx, n);

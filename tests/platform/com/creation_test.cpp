@@ -5,7 +5,8 @@
 #include "platform/com/resources.h"
 #include "platform/com/server_library.h"
 
-#include "tests/platform/com/test_env.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <link.h>
 #include <random>
-#include <sstream>
 
 namespace {
 
@@ -113,13 +113,6 @@ std::string libraryFile(const char* name) {
     return path;
 }
 
-std::string readAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(Resources, DamagedFilesAreRefusedWithoutCrashing) {
     TempDir dir;
     std::vector<com::Resource> found;
@@ -132,7 +125,7 @@ TEST(Resources, DamagedFilesAreRefusedWithoutCrashing) {
     EXPECT_TRUE(found.empty());
 
     // Seeded damage to the headers and section table of a small real ELF file.
-    const std::string elf = readAll(libraryFile("libdl.so.2"));
+    const std::string elf = readFile(libraryFile("libdl.so.2"));
     ASSERT_GT(elf.size(), 1024u);
     EXPECT_EQ(com::readResources(libraryFile("libdl.so.2"), &found, &error), com::S_OK) << error;
     std::mt19937 random(4242);

@@ -1,26 +1,14 @@
 #include "platform/com/registry.h"
 
-#include "tests/platform/com/test_env.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-std::string readAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 class Registry : public testing::Test {
   protected:
@@ -64,35 +52,35 @@ TEST_F(Registry, MissingOrEmptyFileReadsAsNoKeys) {
     EXPECT_EQ(registry.queryValue(key("A"), nullptr), com::REGDB_E_KEYMISSING);
     EXPECT_FALSE(std::filesystem::exists(file)); // reading creates nothing
     std::filesystem::create_directories(dir / "data/tunavo");
-    writeAll(file, "");
+    writeFile(file, "");
     std::vector<std::string> names;
     EXPECT_EQ(registry.enumKeys(com::reg::kClassesRoot, &names), com::S_OK);
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(registry.setValue(key("A"), "x"), com::S_OK);
-    EXPECT_TRUE(com::reg::parseRegistryText(readAll(file)).complete);
+    EXPECT_TRUE(com::reg::parseRegistryText(readFile(file)).complete);
 }
 
 TEST_F(Registry, GarbledFileKeepsItsValidPartAndACopy) {
     std::filesystem::create_directories(dir / "data/tunavo");
     const std::string garbled = "[HKEY_CLASSES_ROOT\\Good]\n@=\"kept\"\n\x01\x02junk\n"
                                 "[HKEY_CLASSES_ROOT\\After]\n@=\"tru";
-    writeAll(file, garbled);
+    writeFile(file, garbled);
     std::string v;
     EXPECT_EQ(registry.queryValue(key("Good"), &v), com::S_OK);
     EXPECT_EQ(v, "kept");
     EXPECT_EQ(registry.queryValue(key("After"), &v), com::REGDB_E_KEYMISSING);
-    EXPECT_EQ(readAll(file), garbled); // reading changes nothing
+    EXPECT_EQ(readFile(file), garbled); // reading changes nothing
 
     ASSERT_EQ(registry.setValue(key("New"), "n"), com::S_OK);
-    const auto parsed = com::reg::parseRegistryText(readAll(file));
+    const auto parsed = com::reg::parseRegistryText(readFile(file));
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(parsed.keys.size(), 2u);
-    EXPECT_EQ(readAll(file + ".bad"), garbled);
+    EXPECT_EQ(readFile(file + ".bad"), garbled);
 }
 
 TEST_F(Registry, RefusedInputChangesNothing) {
     ASSERT_EQ(registry.setValue(key("A"), "a"), com::S_OK);
-    const std::string before = readAll(file);
+    const std::string before = readFile(file);
     for (const std::string& path : {key("A]\n[HKEY_CLASSES_ROOT\\Evil"), key("A\\\\B"), key(""),
                                     std::string("CLSID\\A"), key("A\nB")})
         EXPECT_EQ(registry.setValue(path, "v"), com::E_INVALIDARG) << path;
@@ -100,7 +88,7 @@ TEST_F(Registry, RefusedInputChangesNothing) {
     EXPECT_EQ(registry.setValue(key("B"), "line\n[HKEY_CLASSES_ROOT\\Evil]"), com::S_OK);
     EXPECT_FALSE(registry.keyExists(key("Evil"))); // a value cannot make a key
     ASSERT_EQ(registry.deleteKey(key("B")), com::S_OK);
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(readFile(file), before);
 }
 
 TEST_F(Registry, UnreadableFileIsNeverReplaced) {
@@ -150,7 +138,7 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const auto parsed = com::reg::parseRegistryText(readAll(file));
+    const auto parsed = com::reg::parseRegistryText(readFile(file));
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(parsed.keys.size(), 2u + 2 * kKeys);
 }

@@ -1,5 +1,7 @@
 #include "platform/files/drive_service.h"
 
+#include "tests/support/test_env.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,9 +32,8 @@ TEST(DriveType, FromFileSystemTypeAndRemovability) {
 class DriveServiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tunavo-drives-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        root_ = pattern;
+        ASSERT_FALSE(dir.path().empty());
+        root_ = dir.path();
         for (const char* d : {"dev", "devices/sdb/sdb1", "devices/sda/sda1", "devices/sr0", "block",
                               "by-label", "mnt/usb", "mnt/data", "mnt/cd"})
             fs::create_directories(root_ + "/" + d);
@@ -59,8 +60,7 @@ class DriveServiceTest : public ::testing::Test {
                                      << root_ << "/dev/sr0 " << root_ << "/mnt/cd iso9660 ro 0 0\n"
                                      << "server:/export " << root_ << "/missing nfs4 rw 0 0\n";
     }
-    void TearDown() override { fs::remove_all(root_); }
-
+    TempDir dir;
     std::string root_;
     files::SystemPaths paths_;
 };

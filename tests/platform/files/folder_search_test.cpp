@@ -1,5 +1,7 @@
 #include "platform/files/folder_search.h"
 
+#include "tests/support/test_env.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -44,9 +46,8 @@ TEST(FolderSearchPattern, FollowsTheWindowsRules) {
 class FolderSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tunavo-search-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        root_ = pattern;
+        ASSERT_FALSE(dir.path().empty());
+        root_ = dir.path();
         resolve_ = [this](const std::string& path, std::string* unixPath) {
             if (path.rfind("C:\\", 0) != 0)
                 return false;
@@ -57,8 +58,6 @@ class FolderSearchTest : public ::testing::Test {
             return true;
         };
     }
-    void TearDown() override { fs::remove_all(root_); }
-
     // Every entry a search gives, by name.
     std::map<std::string, files::FindDataA> Search(const std::string& pattern) {
         std::map<std::string, files::FindDataA> found;
@@ -73,6 +72,7 @@ class FolderSearchTest : public ::testing::Test {
         return found;
     }
 
+    TempDir dir;
     std::string root_;
     files::PathResolver resolve_;
 };

@@ -1,6 +1,7 @@
 #include "platform/files/short_path.h"
 
 #include "platform/files/drive_map.h"
+#include "tests/support/test_env.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,16 +15,12 @@ namespace {
 class ShortPathTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tunavo-short-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
+        ASSERT_FALSE(dir.path().empty());
+        dir_ = dir.path();
         file_ = dir_ + "/a b \xC3\xA4.mp3";
         std::ofstream(file_) << "x";
     }
-    void TearDown() override {
-        unlink(file_.c_str());
-        rmdir(dir_.c_str());
-    }
+    TempDir dir;
     std::string dir_;
     std::string file_;
 };

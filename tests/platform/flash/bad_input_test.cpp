@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -200,10 +199,3 @@ TEST(FlashBadInput, FuzzFindingsAndCorpusStayHarmless) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -3,9 +3,9 @@
 #include "platform/flash/parser.h"
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
+#include "tests/platform/flash/movie_fixtures.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -130,14 +130,8 @@ Diff compare(const QImage& got, const QImage& want, const std::vector<Check>& ch
 }
 
 QImage renderFrame(const std::string& name, int frame, QSize size, bool antialias) {
-    auto movie = swf::loadMovieFile(kCorpus + name + ".swf");
-    if (!movie)
-        return QImage();
-    swf::Player player(movie);
-    for (int i = 1; i < frame; ++i)
-        player.tick();
-    swf::Renderer renderer(movie);
-    return renderer.renderImage(player, size, antialias).convertToFormat(QImage::Format_ARGB32);
+    return fixtures::drawFrame(swf::loadMovieFile(kCorpus + name + ".swf"), frame, size, antialias)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 TEST(FlashCorpus, EveryMovieLoadsAndDrawsWithoutCrash) {
@@ -191,10 +185,3 @@ TEST(FlashCorpus, ReferenceImagesKeepMatching) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

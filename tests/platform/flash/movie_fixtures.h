@@ -53,17 +53,26 @@ inline std::shared_ptr<const swf::Movie> parse(const Bytes& file) {
     return swf::parseMovie(file.data(), file.size());
 }
 
-// Draws frame `frame` (1-based) at scale 1, aliased so that probes are exact.
-inline QImage render(const Bytes& file, int frame = 1, bool antialias = false) {
-    auto movie = parse(file);
+// Draws frame `frame` (1-based) of movie at size; a null image when there is no movie.
+inline QImage drawFrame(const std::shared_ptr<const swf::Movie>& movie, int frame, QSize size,
+                        bool antialias) {
     if (!movie)
         return QImage();
     swf::Player player(movie);
     for (int i = 1; i < frame; ++i)
         player.tick();
     swf::Renderer r(movie);
-    return r.renderImage(
-        player, QSize((movie->frameSize.width() + 19) / 20, (movie->frameSize.height() + 19) / 20),
+    return r.renderImage(player, size, antialias);
+}
+
+// Draws frame `frame` (1-based) at scale 1, aliased so that probes are exact.
+inline QImage render(const Bytes& file, int frame = 1, bool antialias = false) {
+    auto movie = parse(file);
+    if (!movie)
+        return QImage();
+    return drawFrame(
+        movie, frame,
+        QSize((movie->frameSize.width() + 19) / 20, (movie->frameSize.height() + 19) / 20),
         antialias);
 }
 

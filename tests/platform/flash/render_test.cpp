@@ -2,7 +2,6 @@
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -46,6 +45,21 @@ Bytes bitmapMovie(uint16_t code, const Bytes& body, const Bytes& tables = {}) {
     m.add(26, place(1, 2));
     m.showFrame();
     return m.finish();
+}
+
+// The body of a lossless bitmap tag: character 1, 50 x 50 pixels in format,
+// for a colour-mapped one its table size (entries less one), then the pixels
+// deflated.
+Bytes losslessBody(uint8_t format, const Bytes& raw, int colourTableSize = -1) {
+    BitWriter w;
+    w.u16(1);
+    w.u8(format);
+    w.u16(50);
+    w.u16(50);
+    if (colourTableSize >= 0)
+        w.u8(static_cast<uint8_t>(colourTableSize));
+    w.bytes(zlibBytes(raw));
+    return w.take();
 }
 
 // The solid colour 2x2 pixels of a test bitmap: red, green / blue, white.
@@ -127,14 +141,8 @@ TEST(FlashRender, LosslessBitmapsInEveryFormat) {
                            {static_cast<uint8_t>(alpha ? 255 : 0), static_cast<uint8_t>(qRed(p)),
                             static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qBlue(p))});
             }
-        BitWriter w;
-        w.u16(1);
-        w.u8(5);
-        w.u16(50);
-        w.u16(50);
-        w.bytes(zlibBytes(raw));
         SCOPED_TRACE(alpha ? "lossless2 32-bit" : "lossless 24-bit");
-        expectQuad(render(bitmapMovie(alpha ? 36 : 20, w.take())), 0);
+        expectQuad(render(bitmapMovie(alpha ? 36 : 20, losslessBody(5, raw))), 0);
     }
     // 8-bit colour-mapped, rows padded to four bytes.
     for (bool alpha : {false, true}) {
@@ -151,15 +159,8 @@ TEST(FlashRender, LosslessBitmapsInEveryFormat) {
                 raw.push_back(
                     static_cast<uint8_t>(x >= 50 ? 0 : (y < 25 ? 0 : 2) + (x < 25 ? 0 : 1)));
         }
-        BitWriter w;
-        w.u16(1);
-        w.u8(3);
-        w.u16(50);
-        w.u16(50);
-        w.u8(3);
-        w.bytes(zlibBytes(raw));
         SCOPED_TRACE(alpha ? "lossless2 colour-mapped" : "lossless colour-mapped");
-        expectQuad(render(bitmapMovie(alpha ? 36 : 20, w.take())), 0);
+        expectQuad(render(bitmapMovie(alpha ? 36 : 20, losslessBody(3, raw, 3))), 0);
     }
 }
 
@@ -445,10 +446,3 @@ TEST(FlashRender, MorphShapeFollowsItsRatio) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

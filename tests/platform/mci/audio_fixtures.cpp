@@ -1,12 +1,11 @@
 #include "tests/platform/mci/audio_fixtures.h"
+#include "tests/support/file_text.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <gst/gst.h>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace mcitest {
@@ -71,29 +70,6 @@ void onHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
 
 } // namespace
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/tunavo-mci-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made ? made : "/tmp";
-}
-
-TempDir::~TempDir() {
-    if (path_ != "/tmp")
-        std::system(("rm -rf " + shellQuote(path_)).c_str());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool makeMp3(const std::string& path, double seconds, const std::string& lameOptions) {
     const std::string wav = path + ".wav";
     writeFile(wav, sineWav(seconds));
@@ -104,23 +80,29 @@ bool makeMp3(const std::string& path, double seconds, const std::string& lameOpt
     return rc == 0;
 }
 
+GstElement* addMonoS16Chain(GstElement* bin, GstElement* sink) {
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,channels=1");
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    gst_bin_add_many(GST_BIN(bin), convert, filter, sink, nullptr);
+    gst_element_link_many(convert, filter, sink, nullptr);
+    return convert;
+}
+
 double decodedSeconds(const std::string& path) {
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
     GstElement* pipeline = gst_pipeline_new(nullptr);
     GstElement* src = gst_element_factory_make("filesrc", nullptr);
     GstElement* decode = gst_element_factory_make("decodebin", nullptr);
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,channels=1");
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
     g_object_set(src, "location", path.c_str(), nullptr);
     g_object_set(sink, "sync", FALSE, "signal-handoffs", TRUE, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), src, decode, convert, filter, sink, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), src, decode, nullptr);
     gst_element_link(src, decode);
-    gst_element_link_many(convert, filter, sink, nullptr);
+    GstElement* convert = addMonoS16Chain(pipeline, sink);
     g_signal_connect(decode, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer c) {
                          GstPad* sinkPad = gst_element_get_static_pad(GST_ELEMENT(c), "sink");
                          if (!gst_pad_is_linked(sinkPad))

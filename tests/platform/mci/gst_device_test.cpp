@@ -6,6 +6,8 @@
 #include "platform/mci/mci_errors.h"
 #include "platform/mci/session.h"
 #include "tests/platform/mci/audio_fixtures.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_env.h"
 
 #include <chrono>
 #include <cmath>
@@ -26,11 +28,12 @@ void sleepMs(int ms) {
 class GstDeviceTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = new mcitest::TempDir();
-        ASSERT_TRUE(mcitest::makeMp3(dir_->file("three.mp3"), 3.0, "-b 128"));
-        ASSERT_TRUE(mcitest::makeMp3(dir_->file("one.mp3"), 1.0, "-b 128"));
+        dir_ = new TempDir();
+        ASSERT_FALSE(dir_->path().empty());
+        ASSERT_TRUE(mcitest::makeMp3(*dir_ / "three.mp3", 3.0, "-b 128"));
+        ASSERT_TRUE(mcitest::makeMp3(*dir_ / "one.mp3", 1.0, "-b 128"));
         // VBR without a Xing header: GStreamer can only guess its length.
-        ASSERT_TRUE(mcitest::makeMp3(dir_->file("vbr.mp3"), 1.0, "-V 2 -t"));
+        ASSERT_TRUE(mcitest::makeMp3(*dir_ / "vbr.mp3", 1.0, "-V 2 -t"));
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -47,7 +50,7 @@ class GstDeviceTest : public ::testing::Test {
         return reply_;
     }
     uint32_t openAs(const std::string& name, const std::string& alias = "mp3") {
-        return send("open \"" + dir_->file(name) + "\" type MPEGVideo alias " + alias);
+        return send("open \"" + (*dir_ / name) + "\" type MPEGVideo alias " + alias);
     }
     // Polls until the device reports stopped, bounded.
     bool waitForEnd(int boundMs) {
@@ -59,12 +62,12 @@ class GstDeviceTest : public ::testing::Test {
         return false;
     }
 
-    static mcitest::TempDir* dir_;
+    static TempDir* dir_;
     mci::Session session_{mci::makeGstDevice, mci::resolveElementPath};
     std::string reply_;
 };
 
-mcitest::TempDir* GstDeviceTest::dir_ = nullptr;
+TempDir* GstDeviceTest::dir_ = nullptr;
 
 TEST_F(GstDeviceTest, OpenKnowsTheLengthAndKeepsMilliseconds) {
     ASSERT_EQ(0u, openAs("three.mp3"));
@@ -73,7 +76,7 @@ TEST_F(GstDeviceTest, OpenKnowsTheLengthAndKeepsMilliseconds) {
     // The device type keeps milliseconds: tmsf is refused and changes nothing.
     EXPECT_EQ(uint32_t(mci::kErrBadTimeFormat), send("set mp3 time format tmsf"));
     ASSERT_EQ(0u, send("play mp3"));
-    const double truth = mcitest::decodedSeconds(dir_->file("three.mp3")) * 1000;
+    const double truth = mcitest::decodedSeconds(*dir_ / "three.mp3") * 1000;
     EXPECT_NEAR(truth, number("status mp3 length"), truth * 0.02);
 }
 
@@ -119,7 +122,7 @@ TEST_F(GstDeviceTest, AtTheEndPositionEqualsLength) {
         ASSERT_EQ(0u, openAs(name));
         ASSERT_EQ(0u, send("play mp3"));
         const uint32_t length = number("status mp3 length");
-        const double truth = mcitest::decodedSeconds(dir_->file(name)) * 1000;
+        const double truth = mcitest::decodedSeconds(*dir_ / name) * 1000;
         EXPECT_NEAR(truth, length, truth * 0.02);
         ASSERT_TRUE(waitForEnd(4000));
         EXPECT_EQ(length, number("status mp3 position"));
@@ -182,12 +185,12 @@ TEST_F(GstDeviceTest, OpenOnAnOpenAliasFailsWithoutEffectAndCloseAllClosesEvery)
 }
 
 TEST_F(GstDeviceTest, PathsWithBlanksQuotesAndNonAsciiOpenInEveryForm) {
-    const std::string original = mcitest::readFile(dir_->file("one.mp3"));
-    const std::string odd = dir_->file("a b \"c\" \xC3\xA4\xC3\xA4.mp3");
-    const std::string oddQuoted = dir_->file("a b \"\"c\"\" \xC3\xA4\xC3\xA4.mp3");
-    const std::string plain = dir_->file("\xC3\xA4-\"plain\".mp3");
-    mcitest::writeFile(odd, original);
-    mcitest::writeFile(plain, original);
+    const std::string original = readFile(*dir_ / "one.mp3");
+    const std::string odd = *dir_ / "a b \"c\" \xC3\xA4\xC3\xA4.mp3";
+    const std::string oddQuoted = *dir_ / "a b \"\"c\"\" \xC3\xA4\xC3\xA4.mp3";
+    const std::string plain = *dir_ / "\xC3\xA4-\"plain\".mp3";
+    writeFile(odd, original);
+    writeFile(plain, original);
     const std::string forms[] = {
         "open " + files::fileUriFromPath(odd) + " type MPEGVideo alias mp3",
         "open \"" + oddQuoted + "\" type MPEGVideo alias mp3",
@@ -203,19 +206,19 @@ TEST_F(GstDeviceTest, PathsWithBlanksQuotesAndNonAsciiOpenInEveryForm) {
 }
 
 TEST_F(GstDeviceTest, BadInputGetsAnErrorAndLeavesTheLayerUsable) {
-    const std::string mp3 = mcitest::readFile(dir_->file("one.mp3"));
-    mcitest::writeFile(dir_->file("empty.mp3"), "");
-    mcitest::writeFile(dir_->file("text.mp3"), std::string(4000, 'x'));
-    mcitest::writeFile(dir_->file("cut.mp3"), mp3.substr(0, 300));
+    const std::string mp3 = readFile(*dir_ / "one.mp3");
+    writeFile(*dir_ / "empty.mp3", "");
+    writeFile(*dir_ / "text.mp3", std::string(4000, 'x'));
+    writeFile(*dir_ / "cut.mp3", mp3.substr(0, 300));
     struct Case {
         std::string command;
         uint32_t error;
     };
     const Case cases[] = {
-        {"open \"" + dir_->file("missing.mp3") + "\" type MPEGVideo alias mp3",
+        {"open \"" + (*dir_ / "missing.mp3") + "\" type MPEGVideo alias mp3",
          mci::kErrFileNotFound},
-        {"open \"" + dir_->file("empty.mp3") + "\" type MPEGVideo alias mp3", mci::kErrInvalidFile},
-        {"open \"" + dir_->file("text.mp3") + "\" type MPEGVideo alias mp3", mci::kErrInvalidFile},
+        {"open \"" + (*dir_ / "empty.mp3") + "\" type MPEGVideo alias mp3", mci::kErrInvalidFile},
+        {"open \"" + (*dir_ / "text.mp3") + "\" type MPEGVideo alias mp3", mci::kErrInvalidFile},
         {"open \"" + dir_->path() + "\" type MPEGVideo alias mp3", mci::kErrFileNotFound},
         {"open \"\" type MPEGVideo alias mp3", mci::kErrFilenameRequired},
         {"frobnicate mp3", mci::kErrUnrecognizedCommand},
@@ -239,7 +242,7 @@ TEST_F(GstDeviceTest, BadInputGetsAnErrorAndLeavesTheLayerUsable) {
 
 // The process-wide entry point, with the reply buffers callers hand it.
 TEST_F(GstDeviceTest, EntryPointWritesIntoTheCallersBufferOnly) {
-    const std::string open = "open \"" + dir_->file("one.mp3") + "\" type MPEGVideo alias buf";
+    const std::string open = "open \"" + (*dir_ / "one.mp3") + "\" type MPEGVideo alias buf";
     char zero[1] = {'0'};
     ASSERT_EQ(0u, mci::mciSendStringA(open.c_str(), zero, 0, nullptr));
     EXPECT_EQ('0', zero[0]);

@@ -3,6 +3,7 @@
 #include "platform/mci/gst_device.h"
 #include "platform/mci/session.h"
 #include "tests/platform/mci/audio_fixtures.h"
+#include "tests/support/test_env.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -54,16 +55,10 @@ void onHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer) {
 // Converts to 16-bit mono and keeps real time like the silent sink.
 GstElement* makeCaptureSink() {
     GstElement* bin = gst_bin_new(nullptr);
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    GstCaps* caps = gst_caps_from_string("audio/x-raw,format=S16LE,channels=1");
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
     g_object_set(sink, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
     g_signal_connect(sink, "handoff", G_CALLBACK(onHandoff), nullptr);
-    gst_bin_add_many(GST_BIN(bin), convert, filter, sink, nullptr);
-    gst_element_link_many(convert, filter, sink, nullptr);
+    GstElement* convert = mcitest::addMonoS16Chain(bin, sink);
     GstPad* pad = gst_element_get_static_pad(convert, "sink");
     gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
     gst_object_unref(pad);
@@ -88,13 +83,13 @@ double frequency(const Heard& h) {
 }
 
 TEST(SoundTest, VolumeSoundSwitchAndSpeedChangeWhatSounds) {
-    mcitest::TempDir dir;
+    TempDir dir;
     // A 440 Hz tone.
-    ASSERT_TRUE(mcitest::makeMp3(dir.file("tone.mp3"), 7.0, "-b 128"));
+    ASSERT_TRUE(mcitest::makeMp3(dir / "tone.mp3", 7.0, "-b 128"));
     mci::Session session([] { return mci::makeGstDeviceWithSink(makeCaptureSink); },
                          mci::resolveElementPath);
     std::string reply;
-    ASSERT_EQ(0u, session.execute("open \"" + dir.file("tone.mp3") + "\" alias mp3", &reply));
+    ASSERT_EQ(0u, session.execute("open \"" + (dir / "tone.mp3") + "\" alias mp3", &reply));
     ASSERT_EQ(0u, session.execute("play mp3", &reply));
 
     const Heard full = listen();

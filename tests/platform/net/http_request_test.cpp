@@ -4,9 +4,9 @@
 #include "platform/net/curl_handle.h"
 
 #include "platform/net/limits.h"
-#include "tests/platform/com/test_env.h"
 #include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 

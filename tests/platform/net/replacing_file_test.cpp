@@ -1,23 +1,16 @@
 // The file that takes its target's place only when complete.
 #include "platform/net/replacing_file.h"
 
-#include "tests/platform/com/test_env.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t entries(const std::string& folder) {
     std::size_t n = 0;

@@ -2,18 +2,18 @@
 // libbrelix.so, registered in a fresh registry file per test.
 #include "player/banner/ad_banner.h"
 #include "player/banner/ad_download.h"
-#include "player/banner/mdl_crypt.h"
 
 #include "platform/com/interfaces.h"
 #include "platform/com/server_library.h"
-#include "tests/platform/com/test_env.h"
+#include "tests/player/banner/config_file.h"
 #include "tests/player/banner/recording_control.h"
+#include "tests/support/server_registration.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -163,19 +163,10 @@ class SilentServer {
 
 class Banner : public testing::Test {
   protected:
-    void Register() {
-        com::HRESULT hr;
-        std::string error;
-        auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, &hr,
-                                            &error);
-        ASSERT_NE(lib, nullptr) << error;
-        ASSERT_EQ(lib->registerServer()(), com::S_OK);
-    }
+    void Register() { ASSERT_TRUE(registerServerLibrary(BRELIX_LIBRARY)); }
 
     void WriteConfig(const std::string& url, const std::string& programId = "Tunavo") {
-        std::ofstream out(dir / "flashcfg.ini");
-        for (const std::string& value : {url, std::string("Tunavo"), std::string("Pw"), programId})
-            out << tunavo::mdlCrypt::EncodeDigitPairs(value).value() << "\n";
+        WriteConfigFile(dir / "flashcfg.ini", {url, "Tunavo", "Pw", programId});
     }
 
     std::unique_ptr<tunavo::AdBanner> Make(tunavo::AdBannerSeams seams = {},

@@ -4,7 +4,8 @@
 #include "player/banner/config_items.h"
 #include "player/banner/mdl_crypt.h"
 
-#include "tests/platform/com/test_env.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -30,13 +30,6 @@ Values ValuesOf(const AdSettings& s) {
 
 std::string Encoded(const std::string& value) {
     return EncodeDigitPairs(value).value();
-}
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 TEST(DigitPairs, DecodeTable) {
@@ -202,7 +195,7 @@ TEST(CfgEncode, WritesWhatThePlayerReadsWithThePasswordFromStandardInput) {
     tunavo::ReadAdConfig(dir.path(), settings);
     EXPECT_EQ(ValuesOf(settings),
               (Values{"http://127.0.0.1:8080/x?a=1&b=~", "some.user", "pa55 word", "prog_id"}));
-    EXPECT_NE(ReadAll(dir / "err").find("lower-cased"), std::string::npos);
+    EXPECT_NE(readFile(dir / "err").find("lower-cased"), std::string::npos);
 }
 
 TEST(CfgEncode, RefusesWhatItCannotEncodeWithoutEchoingIt) {
@@ -210,8 +203,8 @@ TEST(CfgEncode, RefusesWhatItCannotEncodeWithoutEchoingIt) {
     EXPECT_EQ(Shell("printf 'p\\303\\251ss\\n' | " CFGENCODE_TOOL " http://h u - p > " +
                     dir / "out" + " 2> " + dir / "err"),
               1);
-    EXPECT_EQ(ReadAll(dir / "out"), "");
-    const std::string err = ReadAll(dir / "err");
+    EXPECT_EQ(readFile(dir / "out"), "");
+    const std::string err = readFile(dir / "err");
     EXPECT_NE(err.find("PASSWORD: character 2"), std::string::npos) << err;
     EXPECT_EQ(err.find("ss"), std::string::npos) << err;
     EXPECT_EQ(Shell(CFGENCODE_TOOL " only three values > /dev/null 2>&1"), 2);

@@ -5,9 +5,10 @@
 #include "platform/flash/flash_control.h"
 #include "player/banner/ad_banner.h"
 #include "player/banner/flash_banner_control.h"
-#include "player/banner/mdl_crypt.h"
 #include "player/main/frm_main.h"
-#include "tests/platform/com/test_env.h"
+#include "tests/player/banner/config_file.h"
+#include "tests/support/server_registration.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -24,20 +24,11 @@ class BannerWindow : public testing::Test {
   protected:
     void SetUp() override {
         std::filesystem::copy_file(TUNAVO_ASSETS_DIR "/locflash.swf", dir / "locflash.swf");
-        std::ofstream out(dir / "flashcfg.ini");
         // Nobody listens on port 9 of the loopback: the worker gives up at once.
-        for (const char* value : {"http://127.0.0.1:9/ads", "tunavo", "", "tunavo"})
-            out << tunavo::mdlCrypt::EncodeDigitPairs(value).value() << "\n";
+        WriteConfigFile(dir / "flashcfg.ini", {"http://127.0.0.1:9/ads", "tunavo", "", "tunavo"});
     }
 
-    void Register() {
-        com::HRESULT hr;
-        std::string error;
-        auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, &hr,
-                                            &error);
-        ASSERT_NE(lib, nullptr) << error;
-        ASSERT_EQ(lib->registerServer()(), com::S_OK);
-    }
+    void Register() { ASSERT_TRUE(registerServerLibrary(BRELIX_LIBRARY)); }
 
     // Builds the window as the program does, shows it and waits until the
     // banner steps have given the strip its last movie.

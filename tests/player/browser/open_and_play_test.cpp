@@ -8,6 +8,7 @@
 #include "player/main/image_button.h"
 #include "player/main/playlist_view.h"
 #include "tests/player/browser/browser_fixture.h"
+#include "tests/support/drive_holding.h"
 
 #include <QApplication>
 #include <QTest>
@@ -119,15 +120,7 @@ TEST(OpenButton, ShowsAFreshBrowserEachTimeThatFillsThePlaylist) {
 // system's drive map: the nodes the real browser shows on the way there.
 std::pair<char, std::vector<std::string>> WayTo(const std::string& unixFolder) {
     const files::DriveMap map = files::DriveMap::fromSystem();
-    const files::Drive* best = nullptr;
-    for (const files::Drive& d : map.drives()) {
-        const std::string& m = d.mountPoint;
-        const bool under =
-            unixFolder.compare(0, m.size(), m) == 0 &&
-            (m == "/" || unixFolder.size() == m.size() || unixFolder[m.size()] == '/');
-        if (under && (!best || m.size() > best->mountPoint.size()))
-            best = &d;
-    }
+    const files::Drive* best = driveHolding(map, unixFolder);
     if (!best)
         return {};
     std::vector<std::string> names;

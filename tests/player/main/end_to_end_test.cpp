@@ -4,6 +4,7 @@
 #include "platform/mci/mci.h"
 #include "player/main/text.h"
 #include "tests/player/main/window_fixture.h"
+#include "tests/support/drive_holding.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,16 +41,8 @@ bool MakeMp3(const std::string& path, double seconds, double hertz) {
 // The folder in the Windows form the playlist keeps: drive letter, then the
 // rest of the path below the drive's mount point, ending in "\".
 std::string WindowsFolder(const std::string& unixFolder) {
-    const files::Drive* best = nullptr;
     const files::DriveMap map = files::DriveMap::fromSystem();
-    for (const files::Drive& d : map.drives()) {
-        const std::string& m = d.mountPoint;
-        const bool under =
-            unixFolder.compare(0, m.size(), m) == 0 &&
-            (m == "/" || unixFolder.size() == m.size() || unixFolder[m.size()] == '/');
-        if (under && (!best || m.size() > best->mountPoint.size()))
-            best = &d;
-    }
+    const files::Drive* best = driveHolding(map, unixFolder);
     if (!best)
         return {};
     std::string rest = unixFolder.substr(best->mountPoint == "/" ? 0 : best->mountPoint.size());

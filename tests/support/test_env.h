@@ -12,7 +12,7 @@ class TempDir {
     explicit TempDir(const std::string& base = std::string()) {
         const std::filesystem::path parent =
             base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
-        std::string pattern = (parent / "tunavo-com-XXXXXX").string();
+        std::string pattern = (parent / "tunavo-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempDir() {
