@@ -16,8 +16,8 @@ QColor ToQColor(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
-// The first pixel past a span from `from` to `to` (pixels) whose centres it
-// covers, clipped to [0, limit]: how an aliased fill takes pixels.
+// How many pixels from 0 have their centres before `to` (in pixels), within
+// [0, limit]: an aliased fill takes a pixel by its centre.
 int CoveredEnd(double to, int limit) {
     return std::clamp(static_cast<int>(std::ceil(to - 0.5)), 0, limit);
 }
