@@ -1,7 +1,13 @@
 // Plays one file in the player's window for a given time, for the CPU
-// benchmark: bench_player_play FILE SECONDS. The file goes in through the
-// playlist's append, as the browser would put it there.
+// benchmark: bench_player_play FILE SECONDS [--banner]. The file goes in
+// through the playlist's append, as the browser would put it there. With
+// --banner the strip holds the banner control playing the local banner, as
+// it does in tunavo when no downloaded banner is there; without it the strip
+// stays a quiet placeholder, so the window's own cost is measured alone.
+// At the end it prints the window thread's CPU from 5 s on, apart from the
+// playback threads, and per second.
 #include "platform/files/short_path.h"
+#include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
 #include "player/main/frm_main.h"
 #include "player/main/playlist_view.h"
@@ -10,11 +16,27 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
 #include <string>
+
+namespace {
+
+double ThreadCpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+           ru.ru_stime.tv_usec / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3)
+    const bool banner = argc == 4 && std::strcmp(argv[3], "--banner") == 0;
+    if (argc != 3 && !banner)
         return 2;
     tunavo::PlayerSeams seams;
     seams.Send = [](const char* command, char* reply, uint32_t length) {
@@ -22,12 +44,26 @@ int main(int argc, char** argv) {
     };
     seams.ShortPath = files::GetShortPathNameA;
     tunavo::frmMain window(std::move(seams));
+    if (banner) {
+        auto* swfCtrl = new FlashControl;
+        window.SetBannerControl(swfCtrl);
+        swfCtrl->setMovie(QCoreApplication::applicationDirPath() + "/locflash.swf");
+    }
     window.show();
 
     const std::string path = argv[1];
     const auto slash = path.find_last_of('/');
     window.lstFiles().Append(path.substr(0, slash + 1), path.substr(slash + 1));
     window.Logic().Commands().imgControl_Click(tunavo::kPlay);
-    QTimer::singleShot(std::stoi(argv[2]) * 1000, &window, [&window] { window.close(); });
-    return app.exec();
+    const int seconds = std::stoi(argv[2]);
+    double cpuAt5 = 0;
+    QTimer::singleShot(5000, &window, [&cpuAt5] { cpuAt5 = ThreadCpuSeconds(); });
+    QTimer::singleShot(seconds * 1000, &window, [&window] { window.close(); });
+    const int status = app.exec();
+    if (seconds > 5) {
+        const double cpu = ThreadCpuSeconds() - cpuAt5;
+        std::printf("window thread from 5 s to %d s: %.3f s CPU, %.2f ms a second\n", seconds, cpu,
+                    cpu * 1000 / (seconds - 5));
+    }
+    return status;
 }

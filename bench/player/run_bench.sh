@@ -2,7 +2,8 @@
 # Whole-process benchmarks of the player's window, side by side with baselines:
 #   start-up to the first paint (tunavo vs a minimal Qt window),
 #   idle resident memory after start-up (both),
-#   CPU while playing a 60 s track (the player's window vs the playback layer alone).
+#   CPU while playing a 60 s track (the player's window vs the playback layer alone),
+#   and the share of the banner control looping the local banner beside it.
 # Usage: bench/player/run_bench.sh BUILD_DIR [RUNS] [--no-cpu]
 # Needs an X display; wraps itself in xvfb-run when there is none.
 set -euo pipefail
@@ -87,8 +88,12 @@ queries=()
 for ((i = 0; i < 60; i++)); do queries+=("status mp3 position" "wait 1000"); done
 polled=$(steady_cpu_s "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "${queries[@]}")
 player=$(steady_cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60)
+# The same with the banner control looping the local banner in its strip, as in tunavo.
+banner=$(steady_cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60 --banner)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 echo "CPU while playing (50 s of a 60 s track, start-up left out):"
 echo "  playback layer alone ${layer} s; with a position query each second ${polled} s"
 echo "  player window ${player} s: ratio $(ratio "$player" "$layer") to the layer alone (goal <= 1.1)," \
   "$(ratio "$player" "$polled") to the polled layer"
+echo "  player window with the banner playing ${banner} s: the banner's share" \
+  "$(awk -v a="$banner" -v b="$player" 'BEGIN {printf "%.2f s = %.1f%% of a core", a - b, (a - b) * 2}')"

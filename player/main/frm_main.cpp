@@ -3,6 +3,7 @@
 #include "player/banner/ad_banner.h"
 #include "player/main/artwork.h"
 #include "player/main/caption_bar.h"
+#include "player/main/caption_fit.h"
 #include "player/main/client_surface.h"
 #include "player/main/frm_main_layout.h"
 #include "player/main/image_button.h"
@@ -56,14 +57,11 @@ QRect PixelRect(const layout::TwipRect& r) {
     return QRect(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
 }
 
-void FitToText(QLabel* label) {
-    label->adjustSize();
-}
-
 } // namespace
 
 frmMain::frmMain(PlayerSeams seams, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint),
+      fit_(std::make_unique<CaptionFit>()) {
     setObjectName(QStringLiteral("frmMain"));
     const QString title = QStringLiteral("Tunavo [" TUNAVO_SUPPORT_ADDRESS "]");
     setWindowTitle(title);
@@ -113,7 +111,7 @@ void frmMain::BuildControls() {
         label->setAttribute(Qt::WA_NoMousePropagation);
         label->setGeometry(PixelRect(design.rect));
         if (design.autoSize)
-            FitToText(label);
+            fit_->Fit(*label);
         if (design.storage >= 0)
             labels_[design.storage] = label;
     }
@@ -188,9 +186,13 @@ std::string frmMain::Caption(Label which) const {
 
 void frmMain::SetCaption(Label which, const std::string& text) {
     QLabel* l = labels_.at(static_cast<int>(which));
-    l->setText(QString::fromStdString(text));
+    const QString caption = QString::fromStdString(text);
+    // A caption set to what it holds costs nothing: no new text, no new size.
+    if (caption == l->text())
+        return;
+    l->setText(caption);
     if (which != Label::ArtistA)
-        FitToText(l);
+        fit_->Fit(*l);
 }
 
 Rgb frmMain::CommandLight(int index) const {

@@ -19,6 +19,7 @@ namespace tunavo {
 
 class AdBanner;
 class CaptionBar;
+class CaptionFit;
 class ClientSurface;
 class ImageButton;
 class PlaylistView;
@@ -80,6 +81,7 @@ class frmMain final : public QWidget, public MainView {
     QWidget* banner_ = nullptr;
     std::array<ImageButton*, 16> buttons_{};
     std::array<QLabel*, 8> labels_{};
+    std::unique_ptr<CaptionFit> fit_; // for the auto-sized captions, which share one font
     QTimer timer1_;
     std::function<void()> showBrowser_;
     std::unique_ptr<Player> player_;
