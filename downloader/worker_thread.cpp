@@ -28,7 +28,8 @@ constexpr auto kExitWait = std::chrono::seconds(5);
 std::atomic<bool> exiting{false};
 
 // Threads started and not yet seen to be gone. They are joinable rather than
-// detached only so that their end can be seen; nobody waits for them.
+// detached only so that their end can be seen; only the process's exit waits
+// for them.
 std::mutex workersLock;
 std::vector<pthread_t> workers;
 

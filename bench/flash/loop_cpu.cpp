@@ -1,6 +1,7 @@
 // The CPU a looping banner costs: the control shows a movie offscreen for a
 // while and the process's user+system time is set against the wall time.
 // Usage: flash_loop_cpu [MOVIE] [SECONDS]
+#include "bench/cpu_seconds.h"
 #include "platform/flash/flash_control.h"
 
 #include <QApplication>
@@ -8,20 +9,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-
-namespace {
-
-double cpuSeconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
-           ru.ru_stime.tv_usec / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -38,12 +26,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "flash_loop_cpu: cannot load %s\n", qPrintable(movie));
         return 1;
     }
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::cpuSeconds(RUSAGE_SELF);
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
-    const double cpu = cpuSeconds() - cpu0, elapsed = wall.elapsed() / 1000.0;
+    const double cpu = bench::cpuSeconds(RUSAGE_SELF) - cpu0, elapsed = wall.elapsed() / 1000.0;
     std::printf("%s: %.2f s CPU over %.2f s looping = %.2f%% of a core (frame %d)\n",
                 qPrintable(movie), cpu, elapsed, 100 * cpu / elapsed, control.currentFrame());
     return 0;

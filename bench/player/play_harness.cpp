@@ -6,6 +6,7 @@
 // stays a quiet placeholder, so the window's own cost is measured alone.
 // At the end it prints the window thread's CPU from 5 s on, apart from the
 // playback threads, and per second.
+#include "bench/cpu_seconds.h"
 #include "platform/files/short_path.h"
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
@@ -16,22 +17,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-namespace {
-
-double ThreadCpuSeconds() {
-    rusage ru{};
-    getrusage(RUSAGE_THREAD, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
-           ru.ru_stime.tv_usec / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -57,11 +45,11 @@ int main(int argc, char** argv) {
     window.Logic().Commands().imgControl_Click(tunavo::kPlay);
     const int seconds = std::stoi(argv[2]);
     double cpuAt5 = 0;
-    QTimer::singleShot(5000, &window, [&cpuAt5] { cpuAt5 = ThreadCpuSeconds(); });
+    QTimer::singleShot(5000, &window, [&cpuAt5] { cpuAt5 = bench::cpuSeconds(RUSAGE_THREAD); });
     QTimer::singleShot(seconds * 1000, &window, [&window] { window.close(); });
     const int status = app.exec();
     if (seconds > 5) {
-        const double cpu = ThreadCpuSeconds() - cpuAt5;
+        const double cpu = bench::cpuSeconds(RUSAGE_THREAD) - cpuAt5;
         std::printf("window thread from 5 s to %d s: %.3f s CPU, %.2f ms a second\n", seconds, cpu,
                     cpu * 1000 / (seconds - 5));
     }
