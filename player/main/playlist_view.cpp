@@ -8,6 +8,23 @@
 
 namespace tunavo {
 
+namespace {
+
+// Names are bytes on Linux and need not be UTF-8: each cell keeps the exact
+// bytes to play from, and shows them as best it can.
+constexpr int kBytesRole = Qt::UserRole;
+
+void SetCell(QTreeWidgetItem& row, int column, const std::string& text) {
+    row.setText(column, QString::fromStdString(text));
+    row.setData(column, kBytesRole, QByteArray::fromStdString(text));
+}
+
+std::string Cell(const QTreeWidgetItem* row, int column) {
+    return row ? row->data(column, kBytesRole).toByteArray().toStdString() : std::string();
+}
+
+} // namespace
+
 PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("lstFiles"));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -45,7 +62,9 @@ PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
 }
 
 // The base class tears its rows down after this part is gone; nothing may call back then.
-PlaylistView::~PlaylistView() { blockSignals(true); }
+PlaylistView::~PlaylistView() {
+    blockSignals(true);
+}
 
 void PlaylistView::KeepCurrentRow() {
     if (topLevelItemCount() == 0 || !selectedItems().isEmpty())
@@ -83,25 +102,25 @@ void PlaylistView::SelectRow(int index) {
 }
 
 std::string PlaylistView::RowText(int index) const {
-    QTreeWidgetItem* row = Row(index);
-    return row ? row->text(0).toStdString() : std::string();
+    return Cell(Row(index), 0);
 }
 
 std::string PlaylistView::SubItemText(int index, int subItem) const {
-    QTreeWidgetItem* row = Row(index);
-    return row ? row->text(subItem).toStdString() : std::string();
+    return Cell(Row(index), subItem);
 }
 
 void PlaylistView::SetSubItemText(int index, int subItem, const std::string& text) {
     if (QTreeWidgetItem* row = Row(index))
-        row->setText(subItem, QString::fromStdString(text));
+        SetCell(*row, subItem, text);
 }
 
 void PlaylistView::AppendRow(const std::string& text, const std::string& ordinal,
                              const std::string& fileName, const std::string& mark) {
-    auto* row = new QTreeWidgetItem(
-        QStringList{QString::fromStdString(text), QString::fromStdString(ordinal),
-                    QString::fromStdString(fileName), QString::fromStdString(mark), QString()});
+    auto* row = new QTreeWidgetItem;
+    SetCell(*row, 0, text);
+    SetCell(*row, 1, ordinal);
+    SetCell(*row, 2, fileName);
+    SetCell(*row, 3, mark);
     addTopLevelItem(row);
     if (topLevelItemCount() == 1)
         SelectRow(1);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -31,11 +32,16 @@ void WriteWav(const std::string& path, double seconds, double hertz) {
             static_cast<int16_t>(8000 * std::sin(i * hertz * 6.283185 / rate))));
 }
 
+// Encoded under a plain name, then renamed: a name that is not UTF-8 would
+// not pass through QProcess's arguments.
 bool MakeMp3(const std::string& path, double seconds, double hertz) {
-    const std::string wav = path + ".wav";
-    WriteWav(wav, seconds, hertz);
-    return QProcess::execute("lame", {"--quiet", "-b", "128", QString::fromStdString(wav),
-                                      QString::fromStdString(path)}) == 0;
+    const std::string plain = path.substr(0, path.find_last_of('/') + 1) + "encoding";
+    WriteWav(plain + ".wav", seconds, hertz);
+    const bool encoded =
+        QProcess::execute("lame", {"--quiet", "-b", "128", QString::fromStdString(plain + ".wav"),
+                                   QString::fromStdString(plain + ".mp3")}) == 0;
+    std::remove((plain + ".wav").c_str());
+    return encoded && std::rename((plain + ".mp3").c_str(), path.c_str()) == 0;
 }
 
 // The folder in the Windows form the playlist keeps: drive letter, then the
@@ -57,8 +63,9 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString();
+    // The third name is Latin-1, as names from older discs often are: not UTF-8.
     const std::vector<std::pair<std::string, double>> tracks = {
-        {"one.mp3", 1.2}, {"two b.mp3", 1.6}, {"three.mp3", 1.0}};
+        {"one.mp3", 1.2}, {"two b.mp3", 1.6}, {"thr\xe9\x65.mp3", 1.0}};
     for (const auto& [name, seconds] : tracks)
         ASSERT_TRUE(MakeMp3(folder + "/" + name, seconds, 440)) << "lame failed for " << name;
 
@@ -93,7 +100,7 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_NE(opened[0].find("one.mp3"), std::string::npos);
     EXPECT_NE(opened[1].find("two%20b.mp3"), std::string::npos);
-    EXPECT_NE(opened[2].find("three.mp3"), std::string::npos);
+    EXPECT_NE(opened[2].find("thr%E9e.mp3"), std::string::npos);
     EXPECT_EQ(window.lstFiles().CurrentIndex(), 3);
 
     // Nothing stays open: a status query has no device to answer.
