@@ -5,6 +5,7 @@
 #include "player/banner/ad_banner.h"
 #include "player/banner/flash_banner_control.h"
 #include "player/browser/frm_explore.h"
+#include "player/main/display_setup.h"
 #include "player/main/frm_main.h"
 #include "player/main/playlist_view.h"
 
@@ -31,6 +32,7 @@ class ExitAfterFirstPaint : public QObject {
 } // namespace
 
 int main(int argc, char** argv) {
+    tunavo::PrepareDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunavo"));
 
