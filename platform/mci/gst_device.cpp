@@ -61,6 +61,7 @@ class GstDevice : public Device {
 
     GstElement* (*makeSink_)();
     GstElement* playbin_ = nullptr;
+    GstElement* sink_ = nullptr; // the audio sink inside playbin_, held for position queries
     uint32_t lengthMs_ = 0;
     Mode mode_ = Mode::Stopped;
     double rate_ = 1.0;
@@ -137,7 +138,7 @@ uint32_t GstDevice::open(const std::string& path) {
     std::string uri = files::fileUriFromPath(path);
     g_object_set(playbin_, "uri", uri.c_str(), "flags", kPlayFlagAudio | kPlayFlagSoftVolume,
                  "audio-sink", sink, nullptr);
-    gst_object_unref(sink);
+    sink_ = sink;
     g_signal_connect(playbin_, "element-setup", G_CALLBACK(onElementSetup), this);
     GstBus* bus = gst_element_get_bus(playbin_);
     gst_bus_set_sync_handler(bus, onMessage, this, nullptr);
@@ -254,8 +255,10 @@ uint32_t GstDevice::positionMs() {
     // that callers comparing the two see the end.
     if (ended())
         return lengthMs_;
+    // The sink answers what playbin would, without the walk through its bins:
+    // the player asks once a second while playing.
     gint64 positionNs = 0;
-    if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &positionNs) || positionNs < 0)
+    if (!gst_element_query_position(sink_, GST_FORMAT_TIME, &positionNs) || positionNs < 0)
         return 0;
     uint64_t ms = static_cast<uint64_t>(positionNs / GST_MSECOND);
     return ms > lengthMs_ ? lengthMs_ : static_cast<uint32_t>(ms);
@@ -320,6 +323,9 @@ void GstDevice::teardown() {
     gst_object_unref(bus);
     gst_object_unref(playbin_);
     playbin_ = nullptr;
+    if (sink_)
+        gst_object_unref(sink_);
+    sink_ = nullptr;
 }
 
 } // namespace
