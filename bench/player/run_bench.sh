@@ -2,7 +2,8 @@
 # Whole-process benchmarks of the player's window, side by side with baselines:
 #   start-up to the first paint (tunavo vs a minimal Qt window),
 #   idle resident memory after start-up (both),
-#   CPU while playing a 60 s track (the player's window vs the playback layer alone),
+#   CPU while playing a 60 s track (the player's window vs the playback layer alone,
+#   and a minimal Qt window ticking once a second as the floor of any window),
 #   and the share of the banner control looping the local banner beside it.
 # Usage: bench/player/run_bench.sh BUILD_DIR [RUNS] [--no-cpu]
 # Needs an X display; wraps itself in xvfb-run when there is none.
@@ -69,31 +70,41 @@ PY
 lame --quiet -b 192 "$work/tone.wav" "$work/tone.mp3"
 uri="file://$work/tone.mp3"
 
-ticks() { # pid -> user+system clock ticks so far
-  awk '{print $14 + $15}' "/proc/$1/stat"
+cpu_ms() { # pid -> CPU milliseconds of its threads so far, to the nanosecond
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.1f", ns / 1e6}'
 }
 steady_cpu_s() { # command... -> CPU seconds spent from 5 s to 55 s after start
   "$@" >/dev/null 2>&1 &
   local pid=$! a b
   sleep 5
-  a=$(ticks "$pid")
+  a=$(cpu_ms "$pid")
   sleep 50
-  b=$(ticks "$pid")
+  b=$(cpu_ms "$pid")
+  kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b - a) / hz}'
+  awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", (b - a) / 1000}'
 }
-layer=$(steady_cpu_s "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "wait 60000")
+open_cmd="open $uri type MPEGVideo alias mp3"
+layer=$(steady_cpu_s "$bin/mcisend" "$open_cmd" "play mp3" "wait 60000")
+# The player plays at volume 498 from start-up, which puts the volume
+# element to work; the layer at the same volume is the fair side.
+at_volume=$(steady_cpu_s "$bin/mcisend" "$open_cmd" "setaudio mp3 volume to 498" "play mp3" "wait 60000")
 # The layer answering the position query once a second, as the player's timer asks it.
 queries=()
 for ((i = 0; i < 60; i++)); do queries+=("status mp3 position" "wait 1000"); done
-polled=$(steady_cpu_s "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "${queries[@]}")
+polled=$(steady_cpu_s "$bin/mcisend" "$open_cmd" "setaudio mp3 volume to 498" "play mp3" "${queries[@]}")
+floor=$(steady_cpu_s "$bin/bench_player_ticking_window")
 player=$(steady_cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60)
 # The same with the banner control looping the local banner in its strip, as in tunavo.
 banner=$(steady_cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60 --banner)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 echo "CPU while playing (50 s of a 60 s track, start-up left out):"
-echo "  playback layer alone ${layer} s; with a position query each second ${polled} s"
-echo "  player window ${player} s: ratio $(ratio "$player" "$layer") to the layer alone (goal <= 1.1)," \
-  "$(ratio "$player" "$polled") to the polled layer"
+echo "  playback layer alone ${layer} s; at the player's volume ${at_volume} s;" \
+  "that and a position query each second ${polled} s"
+echo "  a minimal Qt window changing one caption each second, no playback: ${floor} s" \
+  "= $(ratio "$floor" "$at_volume") of the layer at the player's volume"
+echo "  player window ${player} s: ratio $(ratio "$player" "$at_volume") to the layer at the same volume" \
+  "(goal <= 1.1), $(ratio "$player" "$layer") to the layer at full volume;" \
+  "the window's own share $(awk -v a="$player" -v b="$at_volume" 'BEGIN {printf "%.3f", a - b}') s"
 echo "  player window with the banner playing ${banner} s: the banner's share" \
   "$(awk -v a="$banner" -v b="$player" 'BEGIN {printf "%.2f s = %.1f%% of a core", a - b, (a - b) * 2}')"
