@@ -1,6 +1,8 @@
 // GUIDs with their registry text form, "{AD342C5F-8280-11D5-998C-00A04B095160}".
 #pragma once
 
+#include "platform/percent_encoding.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -36,15 +38,6 @@ constexpr bool operator!=(const GUID& a, const GUID& b) {
 inline constexpr GUID GUID_NULL{};
 
 namespace detail {
-constexpr int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 // Parses exactly the braced 38-character form; hexadecimal of either case.
 constexpr bool parseGuid(std::string_view s, GUID& g) {
     if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' ||
@@ -55,8 +48,8 @@ constexpr bool parseGuid(std::string_view s, GUID& g) {
     for (std::size_t i = 1; i < 37; ++i) {
         if (i == 9 || i == 14 || i == 19 || i == 24)
             continue;
-        const int hi = hexDigit(s[i]);
-        const int lo = hexDigit(s[i + 1]);
+        const int hi = percent::hexDigitValue(s[i]);
+        const int lo = percent::hexDigitValue(s[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         bytes[n++] = static_cast<uint8_t>(hi * 16 + lo);

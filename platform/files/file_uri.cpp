@@ -1,41 +1,14 @@
 #include "platform/files/file_uri.h"
 
+#include "platform/percent_encoding.h"
+
 #include <cstring>
 #include <strings.h>
 
 namespace files {
-namespace {
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string fileUriFromPath(const std::string& absolutePath) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (unsigned char c : absolutePath) {
-        if (isUnreserved(c) || c == '/') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 15];
-        }
-    }
-    return uri;
+    return "file://" + percent::encodePath(absolutePath);
 }
 
 bool pathFromFileUri(const std::string& uri, std::string* path) {
@@ -57,8 +30,8 @@ bool pathFromFileUri(const std::string& uri, std::string* path) {
         }
         if (i + 2 >= uri.size())
             return false;
-        int high = hexValue(uri[i + 1]);
-        int low = hexValue(uri[i + 2]);
+        int high = percent::hexDigitValue(uri[i + 1]);
+        int low = percent::hexDigitValue(uri[i + 2]);
         if (high < 0 || low < 0)
             return false;
         // A NUL byte would silently shorten the path.

@@ -3,6 +3,7 @@
 #include "platform/net/curl_handle.h"
 #include "platform/net/limits.h"
 #include "platform/net/replacing_file.h"
+#include "platform/percent_encoding.h"
 #include "platform/trace.h"
 
 #include <cctype>
@@ -34,20 +35,10 @@ bool hostChars(const std::string& s, const char* extra) {
 // Every byte but the unreserved ones and the folder separator percent-encoded;
 // empty when the path holds a control character.
 std::string encodePath(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
+    for (unsigned char c : path)
         if (c < 0x20 || c == 0x7f)
             return std::string();
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return percent::encodePath(path);
 }
 
 // A login value goes into a command line of its own: no line break may end it early.
