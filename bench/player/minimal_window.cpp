@@ -9,7 +9,7 @@
 namespace {
 
 class Window : public QWidget {
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         if (const char* v = std::getenv("TUNAVO_EXIT_AFTER_PAINT"); v && *v == '1')
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -10,9 +10,9 @@
 #include "platform/files/short_path.h"
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
-#include "player/main/display_setup.h"
 #include "player/main/frm_main.h"
 #include "player/main/playlist_view.h"
+#include "player/main/qt_setup.h"
 #include "player/main/transport.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    tunavo::PrepareDisplay();
+    tunavo::PrepareQt();
     QApplication app(argc, argv);
     const bool banner = argc == 4 && std::strcmp(argv[3], "--banner") == 0;
     if (argc != 3 && !banner)

@@ -5,9 +5,9 @@
 #include "player/banner/ad_banner.h"
 #include "player/banner/flash_banner_control.h"
 #include "player/browser/frm_explore.h"
-#include "player/main/display_setup.h"
 #include "player/main/frm_main.h"
 #include "player/main/playlist_view.h"
+#include "player/main/qt_setup.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,7 +32,7 @@ class ExitAfterFirstPaint : public QObject {
 } // namespace
 
 int main(int argc, char** argv) {
-    tunavo::PrepareDisplay();
+    tunavo::PrepareQt();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunavo"));
 
