@@ -2,6 +2,9 @@
 // the QApplication exists.
 #pragma once
 
+#include <QByteArray>
+#include <QtGlobal>
+
 namespace tunavo {
 
 // While music plays, the window wakes once a second to repaint a few small
@@ -11,6 +14,9 @@ namespace tunavo {
 //   kilobytes down the socket. The banner's frames gain the same way.
 // - Qt's own event loop does less per wake-up than GLib's, and nothing here
 //   waits on a GLib source (playback messages are taken on GStreamer's threads).
-void PrepareQt();
+inline void PrepareQt() {
+    qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+    qputenv("QT_NO_GLIB", QByteArrayLiteral("1"));
+}
 
 } // namespace tunavo
