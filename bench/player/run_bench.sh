@@ -6,6 +6,7 @@
 #   and a minimal Qt window ticking once a second as the floor of any window),
 #   and the share of the banner control looping the local banner beside it.
 # Usage: bench/player/run_bench.sh BUILD_DIR [RUNS] [--no-cpu]
+# CPU_ROUNDS (default 3) sets how often each CPU figure is measured; a round takes 6 minutes.
 # Needs an X display; wraps itself in xvfb-run when there is none.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -85,20 +86,36 @@ steady_cpu_s() { # command... -> CPU seconds spent from 5 s to 55 s after start
   awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", (b - a) / 1000}'
 }
 open_cmd="open $uri type MPEGVideo alias mp3"
-layer=$(steady_cpu_s "$bin/mcisend" "$open_cmd" "play mp3" "wait 60000")
-# The player plays at volume 498 from start-up, which puts the volume
-# element to work; the layer at the same volume is the fair side.
-at_volume=$(steady_cpu_s "$bin/mcisend" "$open_cmd" "setaudio mp3 volume to 498" "play mp3" "wait 60000")
-# The layer answering the position query once a second, as the player's timer asks it.
 queries=()
 for ((i = 0; i < 60; i++)); do queries+=("status mp3 position" "wait 1000"); done
-polled=$(steady_cpu_s "$bin/mcisend" "$open_cmd" "setaudio mp3 volume to 498" "play mp3" "${queries[@]}")
-floor=$(steady_cpu_s "$bin/bench_player_ticking_window")
-player=$(steady_cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60)
-# The same with the banner control looping the local banner in its strip, as in tunavo.
-banner=$(steady_cpu_s "$bin/bench_player_play" "$work/tone.mp3" 60 --banner)
+# Each side is measured $CPU_ROUNDS times, round by round, so that load from
+# elsewhere hits all alike; the medians are reported.
+declare -A samples
+measure() { # name command...
+  local name=$1
+  shift
+  samples[$name]+="$(steady_cpu_s "$@") "
+}
+median() { # name -> median of its samples
+  printf '%s\n' ${samples[$1]} | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+for ((round = 0; round < ${CPU_ROUNDS:-3}; round++)); do
+  measure layer "$bin/mcisend" "$open_cmd" "play mp3" "wait 60000"
+  # The player plays at volume 498 from start-up, which puts the volume
+  # element to work; the layer at the same volume is the fair side.
+  measure at_volume "$bin/mcisend" "$open_cmd" "setaudio mp3 volume to 498" "play mp3" "wait 60000"
+  # The layer answering the position query once a second, as the player's timer asks it.
+  measure polled "$bin/mcisend" "$open_cmd" "setaudio mp3 volume to 498" "play mp3" "${queries[@]}"
+  measure floor "$bin/bench_player_ticking_window"
+  measure player "$bin/bench_player_play" "$work/tone.mp3" 60
+  # The same with the banner control looping the local banner in its strip, as in tunavo.
+  measure banner "$bin/bench_player_play" "$work/tone.mp3" 60 --banner
+done
+for name in layer at_volume polled floor player banner; do
+  declare "$name=$(median "$name")"
+done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
-echo "CPU while playing (50 s of a 60 s track, start-up left out):"
+echo "CPU while playing (50 s of a 60 s track, start-up left out; medians of ${CPU_ROUNDS:-3} rounds):"
 echo "  playback layer alone ${layer} s; at the player's volume ${at_volume} s;" \
   "that and a position query each second ${polled} s"
 echo "  a minimal Qt window changing one caption each second, no playback: ${floor} s" \
