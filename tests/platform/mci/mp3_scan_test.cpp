@@ -61,6 +61,9 @@ TEST(Mp3ScanTest, CountsTheFramesOfEveryLayout) {
     std::string mixedPadding;
     for (int i = 0; i < 20; ++i)
         mixedPadding += i % 3 ? frame(kMpeg1, 417) : frame(kMpeg1Padded, 418);
+    // A header alone in the junk, as random bytes hold one now and then.
+    const std::string junk(1000, '\x01');
+    const std::string loneSync = junk + std::string(kMpeg1, 4) + junk;
     struct Case {
         const char* name;
         std::string bytes;
@@ -74,6 +77,7 @@ TEST(Mp3ScanTest, CountsTheFramesOfEveryLayout) {
         {"two id3v2 tags", id3v2(100) + id3v2(40) + twenty, 20, 522},
         {"junk before", std::string(3000, '\x01') + twenty, 20, 522},
         {"junk between", withGap, 20, 522},
+        {"lone sync word in the junk before", loneSync + twenty, 20, 522},
         {"last frame cut", twenty.substr(0, twenty.size() - 100), 19, 496},
         {"info frame", infoFrame() + frames(kMpeg1, 417, 20), 20,
          (20 * 1152 - 1576) * 1000 / 44100},
@@ -127,10 +131,8 @@ TEST(Mp3ScanTest, FindsNothingInWhatIsNotMpegAudio) {
     };
     for (const std::string& bytes : cases) {
         const mci::Mp3Scan s = scan(bytes);
-        EXPECT_FALSE(s.found && s.frames > 1) << bytes.size() << " bytes";
-        if (!s.found) {
-            EXPECT_EQ(0u, s.durationMs());
-        }
+        EXPECT_FALSE(s.found) << bytes.size() << " bytes";
+        EXPECT_EQ(0u, s.durationMs());
     }
 }
 
