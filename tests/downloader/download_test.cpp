@@ -13,6 +13,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/file_text.h"
 #include "tests/support/server_registration.h"
+#include "tests/support/stopwatch.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +86,9 @@ TEST(Download, RunFetchesTheBannerAndTellsNoPassword) {
 }
 
 // A player that closes while its download waits on a silent service must exit
-// cleanly: the worker is then inside libcurl, whose exit handlers must not run
-// under it. Several rounds, since a fault here depends on timing.
+// cleanly and promptly: the exit ends the exchange rather than wait out its
+// time limit, and the worker is then inside libcurl, whose exit handlers must
+// not run under it. Several rounds, since a fault here depends on timing.
 TEST(Download, ProcessExitsCleanlyWhileTheQueryWaitsOnASilentService) {
     TempDir dir;
     EnvVar registry("TUNAVO_REGISTRY", (dir / "registry.reg").c_str());
@@ -94,6 +96,7 @@ TEST(Download, ProcessExitsCleanlyWhileTheQueryWaitsOnASilentService) {
     service.keepSilent();
     const std::string kwrun = std::string("'") + KWRUN_TOOL + "' ";
     ASSERT_TRUE(registerServerLibrary(BRELIX_LIBRARY, 0xF));
+    const Stopwatch watch;
     for (int round = 0; round < 5; ++round) {
         const std::string command = kwrun + "--wait 0." + std::to_string(round) +
                                     " HttpServer=" + service.url() +
@@ -102,6 +105,8 @@ TEST(Download, ProcessExitsCleanlyWhileTheQueryWaitsOnASilentService) {
         ASSERT_TRUE(WIFEXITED(status)) << "round " << round << ": status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
     }
+    // Each exit that waits for its worker instead of ending it costs seconds.
+    EXPECT_LT(watch.elapsed(), 18s);
     EXPECT_GE(service.heldConnections(), 1u); // the query really was under way
 }
 

@@ -9,6 +9,7 @@
 #include "tests/downloader/caught_blocks.h"
 #include "tests/platform/net/http_test_server.h"
 #include "tests/support/eventually.h"
+#include "tests/support/stopwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,9 @@ TEST_F(Query, GivesUpWhenAnObjectOrTheServerIsMissing) {
     net::setLimits(l);
     server.keepSilent();
     query.HttpServer = server.url();
+    const Stopwatch watch;
     EXPECT_EQ(run(), 1u);
+    EXPECT_LT(watch.elapsed(), 5s);
     EXPECT_TRUE(fetches().empty());
 }
 

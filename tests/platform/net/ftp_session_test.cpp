@@ -6,6 +6,7 @@
 #include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
 #include "tests/support/file_text.h"
+#include "tests/support/stopwatch.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,9 @@ TEST_F(Ftp, ASilentServerMeetsTheTimeLimit) {
     silent.keepSilent();
     net::FtpSession ftp;
     ASSERT_TRUE(ftp.open(""));
+    const Stopwatch watch;
     EXPECT_FALSE(ftp.connect("127.0.0.1:" + std::to_string(silent.port()), "ads", "ftp-pw", true));
+    EXPECT_LT(watch.elapsed(), std::chrono::seconds(5));
 }
 
 TEST_F(Ftp, AProxyCarriesTheRequest) {

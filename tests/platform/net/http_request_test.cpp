@@ -6,6 +6,7 @@
 #include "platform/net/limits.h"
 #include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
+#include "tests/support/stopwatch.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,9 @@ TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
     l.totalMs = 300;
     net::setLimits(l);
     server.keepSilent();
+    const Stopwatch watch;
     EXPECT_FALSE(exchange("x"));
+    EXPECT_LT(watch.elapsed(), std::chrono::seconds(5));
     EXPECT_NE(request.readyState(), net::HttpRequest::Completed);
 }
 
