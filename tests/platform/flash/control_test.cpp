@@ -93,11 +93,15 @@ class FlashControlTest : public ::testing::Test {
         return path;
     }
 
+    // Whether the movie loaded, as the control reports it; a load that never
+    // reports, even a failed one, fails the test.
     bool load(const QString& path) {
         QSignalSpy spy(&control_, &FlashControl::movieLoaded);
         control_.setMovie(path);
-        if (!spy.wait(5000))
+        if (!spy.wait(5000)) {
+            ADD_FAILURE() << "no report of the load of " << path.toStdString();
             return false;
+        }
         return spy.takeFirst().at(0).toBool();
     }
 
