@@ -73,6 +73,9 @@ TEST_F(FileListTest, ListsMp3FilesWithSizesAndColours) {
         ASSERT_EQ(0, truncate((tree.Root() + "/Music/huge.mp3").c_str(), 3LL << 30));
     }
     window.show();
+    std::vector<Qt::CursorShape> whileAdding; // the pointer each time rows go in
+    QObject::connect(list.model(), &QAbstractItemModel::rowsInserted,
+                     [&] { whileAdding.push_back(window.cursor().shape()); });
     List("C:\\Music\\");
 
     const std::map<std::string, std::string> want = {{"SONG.MP3", "1,234,567"},
@@ -84,7 +87,10 @@ TEST_F(FileListTest, ListsMp3FilesWithSizesAndColours) {
         EXPECT_EQ(QColor(60, 60, 140), list.topLevelItem(i - 1)->foreground(0).color())
             << list.RowText(i);
     EXPECT_TRUE(list.isVisible());
-    EXPECT_EQ(Qt::ArrowCursor, window.cursor().shape()); // the hourglass is gone
+    ASSERT_FALSE(whileAdding.empty());
+    for (Qt::CursorShape shape : whileAdding)
+        EXPECT_EQ(Qt::WaitCursor, shape);                // the hourglass while the folder is read
+    EXPECT_EQ(Qt::ArrowCursor, window.cursor().shape()); // and gone after
 }
 
 TEST_F(FileListTest, ReplacesTheRowsAndListsNothingForAnUnreadableFolder) {
