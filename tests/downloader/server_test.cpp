@@ -441,8 +441,7 @@ TEST(Library, ExportsOnlyItsFourEntryPoints) {
         if (fields >> address >> type >> name)
             names.push_back(name);
     }
-    if (::pclose(nm) != 0 && names.empty())
-        GTEST_SKIP() << "nm is not available";
+    ASSERT_EQ(::pclose(nm), 0) << "nm failed (binutils comes with the test dependencies)";
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"DllCanUnloadNow", "DllGetClassObject",
                                                "DllRegisterServer", "DllUnregisterServer"}));

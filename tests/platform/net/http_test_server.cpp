@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -119,6 +120,22 @@ std::vector<RecordedRequest> HttpTestServer::requests() const {
 std::size_t HttpTestServer::heldConnections() const {
     std::lock_guard<std::mutex> guard(lock_);
     return held_.size();
+}
+
+std::size_t HttpTestServer::heldStillOpen() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::size_t open = 0;
+    for (int fd : held_) {
+        // What the client sent is never answered: read it away first.
+        char buffer[4096];
+        ssize_t n;
+        do {
+            n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        } while (n > 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            ++open;
+    }
+    return open;
 }
 
 void HttpTestServer::serve() {

@@ -33,6 +33,8 @@ class HttpTestServer {
     std::vector<RecordedRequest> requests() const;
     // Connections taken while silent, still held open.
     std::size_t heldConnections() const;
+    // Of those, the ones whose client has not closed its side.
+    std::size_t heldStillOpen() const;
 
   private:
     void serve();

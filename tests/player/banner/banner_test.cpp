@@ -5,17 +5,17 @@
 
 #include "platform/com/interfaces.h"
 #include "platform/com/server_library.h"
+#include "tests/platform/net/http_test_server.h"
 #include "tests/player/banner/config_file.h"
 #include "tests/player/banner/recording_control.h"
+#include "tests/support/eventually.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -117,49 +117,6 @@ int ClosedPort() {
     ::close(s);
     return ntohs(a.sin_port);
 }
-
-// A loopback listener that accepts and never answers.
-class SilentServer {
-  public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentServer() {
-        if (peer_ >= 0)
-            ::close(peer_);
-        ::close(fd_);
-    }
-    int port() const { return port_; }
-    // Waits for a client; false when none came within the guard time.
-    bool AcceptOne() {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 10000) != 1)
-            return false;
-        peer_ = ::accept(fd_, nullptr, nullptr);
-        return peer_ >= 0;
-    }
-    // True while the client has not closed its side (what it sent is read away).
-    bool PeerOpen() {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(peer_, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0)
-                continue;
-            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-        }
-    }
-
-  private:
-    int fd_ = -1, peer_ = -1, port_ = 0;
-};
 
 class Banner : public testing::Test {
   protected:
@@ -291,18 +248,19 @@ TEST_F(Banner, RefusedValueFallsBackButKeepsTheObject) {
 
 TEST_F(Banner, UnloadReleasesWithoutWaitingForTheWorker) {
     Register();
-    SilentServer server;
-    WriteConfig("http://127.0.0.1:" + std::to_string(server.port()) + "/ads");
+    HttpTestServer server;
+    server.keepSilent();
+    WriteConfig(server.url());
     auto banner = Make();
     banner->Startup();
     ASSERT_NE(banner->AdDownloader(), nullptr);
-    if (!server.AcceptOne())
-        GTEST_SKIP() << "this build's component never asked the service";
+    ASSERT_TRUE(eventually([&] { return server.heldConnections() == 1; }))
+        << "the component never asked the service";
 
     banner->Unload();
     EXPECT_EQ(banner->AdDownloader(), nullptr);
     // Had the release waited for the worker, its request would be over.
-    EXPECT_TRUE(server.PeerOpen());
+    EXPECT_EQ(server.heldStillOpen(), 1u);
 }
 
 } // namespace
