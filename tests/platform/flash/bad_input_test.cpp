@@ -1,6 +1,7 @@
 // Movies from the network: cut short, corrupted, oversized or built to exhaust
 // us. Each must be refused or drawn as far as it is valid, in bounded time and memory.
 #include "platform/flash/limits.h"
+#include "platform/flash/swf_file.h"
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QDir>
@@ -112,9 +113,9 @@ TEST(FlashBadInput, OversizedMoviesAreRefused) {
     for (int i = 0; i < 4; ++i)
         bomb[4 + i] = static_cast<uint8_t>(claimed >> (8 * i));
     EXPECT_FALSE(parse(bomb));
-    // A zlib stream of 64 MiB of zeros under a small claim stops at the claim.
+    // A zlib stream of zeros far beyond a small claim stops at the claim.
     {
-        Bytes zeros(64u << 20, 0);
+        Bytes zeros(64u << 10, 0);
         BitWriter w;
         swfw::rect(w, 0, 2000, 0, 1000);
         Bytes head = w.take();
@@ -125,6 +126,9 @@ TEST(FlashBadInput, OversizedMoviesAreRefused) {
                   Z_OK);
         Bytes file = header('C', 8 + 4096);
         file.insert(file.end(), z.begin(), z.begin() + static_cast<long>(size));
+        swf::SwfFile body;
+        ASSERT_TRUE(swf::readSwfFile(file.data(), file.size(), body));
+        EXPECT_EQ(body.body.size(), 4096u);
         auto movie = parse(file);
         ASSERT_TRUE(movie);
         EXPECT_EQ(movie->frameSize.width(), 2000);
