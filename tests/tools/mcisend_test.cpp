@@ -1,5 +1,8 @@
 // mcisend plays a real MP3: one line per argument, positions that advance,
 // hold while paused and reach the length at the end.
+#include "tests/support/make_mp3.h"
+#include "tests/support/test_env.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -44,15 +47,9 @@ std::vector<Line> run(const std::vector<std::string>& args) {
 }
 
 TEST(McisendTest, PlaysARealMp3) {
-    char dir[] = "/tmp/tunavo-mcisend-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    const std::string wav = std::string(dir) + "/tone.wav";
-    const std::string mp3 = std::string(dir) + "/tone.mp3";
-    // Two seconds of a tone, made by GStreamer and encoded by lame.
-    const std::string make = "gst-launch-1.0 -q audiotestsrc num-buffers=87 samplesperbuffer=1024 "
-                             "! audio/x-raw,rate=44100,channels=2 ! wavenc ! filesink location=" +
-                             wav + " && lame --quiet -b 128 " + wav + " " + mp3;
-    ASSERT_EQ(0, std::system(make.c_str()));
+    TempDir dir;
+    const std::string mp3 = dir / "tone.mp3";
+    ASSERT_TRUE(makeMp3(mp3, 2.02, "-b 128")); // two seconds of a tone
 
     const std::vector<Line> lines = run({
         "open " + mp3 + " type MPEGVideo alias mp3",
@@ -71,7 +68,6 @@ TEST(McisendTest, PlaysARealMp3) {
         "status mp3 mode",
         "bogus mp3",
     });
-    std::system((std::string("rm -rf ") + dir).c_str());
     ASSERT_EQ(15u, lines.size());
     for (size_t i = 0; i + 1 < lines.size(); ++i)
         EXPECT_EQ(0u, lines[i].error) << lines[i].command;

@@ -1,56 +1,11 @@
 #include "tests/platform/mci/audio_fixtures.h"
-#include "tests/support/file_text.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <gst/gst.h>
 #include <mutex>
-#include <vector>
 
 namespace mcitest {
 namespace {
-
-void put16(std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, static_cast<uint16_t>(v & 0xFFFF));
-    put16(s, static_cast<uint16_t>(v >> 16));
-}
-
-std::string sineWav(double seconds) {
-    const uint32_t rate = 44100;
-    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-    std::string data;
-    data.reserve(frames * 4);
-    for (uint32_t i = 0; i < frames; ++i) {
-        auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        put16(data, static_cast<uint16_t>(v));
-        put16(data, static_cast<uint16_t>(v));
-    }
-    std::string wav = "RIFF";
-    put32(wav, 36 + static_cast<uint32_t>(data.size()));
-    wav += "WAVEfmt ";
-    put32(wav, 16);
-    put16(wav, 1);
-    put16(wav, 2);
-    put32(wav, rate);
-    put32(wav, rate * 4);
-    put16(wav, 4);
-    put16(wav, 16);
-    wav += "data";
-    put32(wav, static_cast<uint32_t>(data.size()));
-    return wav + data;
-}
-
-std::string shellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 struct Count {
     uint64_t bytes = 0;
@@ -69,16 +24,6 @@ void onHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
 }
 
 } // namespace
-
-bool makeMp3(const std::string& path, double seconds, const std::string& lameOptions) {
-    const std::string wav = path + ".wav";
-    writeFile(wav, sineWav(seconds));
-    const std::string command = "lame --quiet " + lameOptions + " " + shellQuote(wav) + " " +
-                                shellQuote(path) + " 2>/dev/null";
-    const int rc = std::system(command.c_str());
-    std::remove(wav.c_str());
-    return rc == 0;
-}
 
 GstElement* addMonoS16Chain(GstElement* bin, GstElement* sink) {
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);

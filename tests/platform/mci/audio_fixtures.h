@@ -1,6 +1,8 @@
-// Test audio made on the spot: sine WAVs encoded by lame, and a decoder that
-// counts what GStreamer really plays.
+// Test audio made on the spot, and a decoder that counts what GStreamer
+// really plays.
 #pragma once
+
+#include "tests/support/make_mp3.h"
 
 #include <string>
 
@@ -8,9 +10,7 @@ typedef struct _GstElement GstElement;
 
 namespace mcitest {
 
-// Encodes seconds of a 440 Hz sine (44.1 kHz stereo) to an MP3 at path with
-// the given lame options ("-b 128", "-V 4 -t"). Returns false when lame fails.
-bool makeMp3(const std::string& path, double seconds, const std::string& lameOptions);
+using ::makeMp3;
 
 // The playing time of a file measured by decoding all of it to raw samples
 // with GStreamer; -1 when it does not decode.

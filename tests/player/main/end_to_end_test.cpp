@@ -5,44 +5,15 @@
 #include "player/main/text.h"
 #include "tests/player/main/window_fixture.h"
 #include "tests/support/drive_holding.h"
+#include "tests/support/make_mp3.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace tunavo::testing {
 namespace {
-
-// A mono 16-bit sine WAV of the given length.
-void WriteWav(const std::string& path, double seconds, double hertz) {
-    const uint32_t rate = 44100, samples = static_cast<uint32_t>(seconds * rate);
-    const uint32_t bytes = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
-    u32(rate), u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(bytes);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(
-            static_cast<int16_t>(8000 * std::sin(i * hertz * 6.283185 / rate))));
-}
-
-// Encoded under a plain name, then renamed: a name that is not UTF-8 would
-// not pass through QProcess's arguments.
-bool MakeMp3(const std::string& path, double seconds, double hertz) {
-    const std::string plain = path.substr(0, path.find_last_of('/') + 1) + "encoding";
-    WriteWav(plain + ".wav", seconds, hertz);
-    const bool encoded =
-        QProcess::execute("lame", {"--quiet", "-b", "128", QString::fromStdString(plain + ".wav"),
-                                   QString::fromStdString(plain + ".mp3")}) == 0;
-    std::remove((plain + ".wav").c_str());
-    return encoded && std::rename((plain + ".mp3").c_str(), path.c_str()) == 0;
-}
 
 // The folder in the Windows form the playlist keeps: drive letter, then the
 // rest of the path below the drive's mount point, ending in "\".
@@ -67,7 +38,7 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
     const std::vector<std::pair<std::string, double>> tracks = {
         {"one.mp3", 1.2}, {"two b.mp3", 1.6}, {"thr\xe9\x65.mp3", 1.0}};
     for (const auto& [name, seconds] : tracks)
-        ASSERT_TRUE(MakeMp3(folder + "/" + name, seconds, 440)) << "lame failed for " << name;
+        ASSERT_TRUE(makeMp3(folder + "/" + name, seconds, "-b 128")) << "lame failed for " << name;
 
     std::vector<std::string> opened;
     PlayerSeams seams;
