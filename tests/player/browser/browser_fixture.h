@@ -1,11 +1,16 @@
 // A folder tree of our own behind fake drive letters, a table of drives, and
-// a playlist of plain rows: what the browser tests run the real window on.
+// a playlist of plain rows: what the browser tests run the real window on, and
+// how they find and click a node.
 #pragma once
 
 #include "platform/files/drive_service.h"
 #include "platform/files/folder_search.h"
+#include "player/browser/explorer_view.h"
 #include "player/browser/frm_explore.h"
 #include "tests/player/main/plain_rows.h"
+#include "tests/support/test_env.h"
+
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -18,29 +23,35 @@
 
 namespace tunavo::testing {
 
-// A temporary folder, removed with everything in it.
-class TempTree {
+// A temporary folder to lay out folders and files in.
+class TempTree : public TempDir {
   public:
-    TempTree() {
-        char pattern[] = "/tmp/tunavo-browser-XXXXXX";
-        root_ = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempTree() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return path(); }
     std::string Folder(const std::string& relative) const {
-        std::filesystem::create_directories(root_ + "/" + relative);
-        return root_ + "/" + relative;
+        std::filesystem::create_directories(*this / relative);
+        return *this / relative;
     }
     void File(const std::string& relative, size_t bytes = 0) const {
-        std::ofstream(root_ + "/" + relative) << std::string(bytes, 'x');
+        std::ofstream(*this / relative) << std::string(bytes, 'x');
     }
-
-  private:
-    std::string root_;
 };
+
+// The child of a node with that text, or 0.
+inline int Child(const ExplorerView& t, int parent, const std::string& text) {
+    for (int i = t.FirstChild(parent); i && i <= t.LastChild(parent); ++i)
+        if (t.Text(i) == text)
+            return i;
+    return 0;
+}
+
+// A click of the mouse on the node, as the user makes it.
+inline void Click(ExplorerView& t, int index) {
+    QTreeWidgetItem* item = t.Node(index);
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    t.scrollToItem(item);
+    QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.visualItemRect(item).center());
+}
 
 // The drive service as a table.
 class TableDrives final : public files::FileSystemObject {

@@ -38,21 +38,6 @@ class BrowserWindowTest : public ::testing::Test {
         window->activateWindow();
         return window;
     }
-    // The child of a node with that text, or 0.
-    static int Child(const ExplorerView& t, int parent, const std::string& text) {
-        for (int i = t.FirstChild(parent); i && i <= t.LastChild(parent); ++i)
-            if (t.Text(i) == text)
-                return i;
-        return 0;
-    }
-    // A click of the mouse on the node, as the user makes it.
-    static void Click(ExplorerView& t, int index) {
-        QTreeWidgetItem* item = t.Node(index);
-        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        t.scrollToItem(item);
-        QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.visualItemRect(item).center());
-    }
     int SelectRowNamed(FileListView& list, const std::string& name) {
         for (int i = 1; i <= list.RowCount(); ++i)
             if (list.RowText(i) == name) {

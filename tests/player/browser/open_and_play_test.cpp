@@ -21,21 +21,6 @@
 namespace tunavo::testing {
 namespace {
 
-int Child(const ExplorerView& t, int parent, const std::string& text) {
-    for (int i = t.FirstChild(parent); i && i <= t.LastChild(parent); ++i)
-        if (t.Text(i) == text)
-            return i;
-    return 0;
-}
-
-void Click(ExplorerView& t, int index) {
-    QTreeWidgetItem* item = t.Node(index);
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    t.scrollToItem(item);
-    QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.visualItemRect(item).center());
-}
-
 // While the browser is up (modally, so from the event loop), do this with it.
 // Its load lets events run before it shows, so wait for it to show.
 void WithBrowser(std::function<void(frmExplore&)> use, int triesLeft = 500) {
