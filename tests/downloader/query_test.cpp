@@ -162,7 +162,7 @@ TEST_F(Query, GivesUpWhenAnObjectOrTheServerIsMissing) {
     query.HttpServer = server.url();
     const Stopwatch watch;
     EXPECT_EQ(run(), 1u);
-    EXPECT_LT(watch.elapsed(), 5s);
+    EXPECT_LT(watch.elapsedMs(), 5000);
     EXPECT_TRUE(fetches().empty());
 }
 

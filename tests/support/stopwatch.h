@@ -6,9 +6,10 @@
 
 class Stopwatch {
   public:
-    std::chrono::milliseconds elapsed() const {
+    long long elapsedMs() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start_);
+                   std::chrono::steady_clock::now() - start_)
+            .count();
     }
 
   private:

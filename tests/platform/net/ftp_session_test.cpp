@@ -171,7 +171,7 @@ TEST_F(Ftp, ASilentServerMeetsTheTimeLimit) {
     ASSERT_TRUE(ftp.open(""));
     const Stopwatch watch;
     EXPECT_FALSE(ftp.connect("127.0.0.1:" + std::to_string(silent.port()), "ads", "ftp-pw", true));
-    EXPECT_LT(watch.elapsed(), std::chrono::seconds(5));
+    EXPECT_LT(watch.elapsedMs(), 5000);
 }
 
 TEST_F(Ftp, AProxyCarriesTheRequest) {

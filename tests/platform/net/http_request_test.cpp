@@ -135,7 +135,7 @@ TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
     server.keepSilent();
     const Stopwatch watch;
     EXPECT_FALSE(exchange("x"));
-    EXPECT_LT(watch.elapsed(), std::chrono::seconds(5));
+    EXPECT_LT(watch.elapsedMs(), 5000);
     EXPECT_NE(request.readyState(), net::HttpRequest::Completed);
 }
 
