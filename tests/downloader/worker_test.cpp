@@ -8,13 +8,16 @@
 #include "tests/downloader/caught_blocks.h"
 #include "tests/support/dispatch_args.h"
 #include "tests/support/eventually.h"
+#include "tests/support/stopwatch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -149,8 +152,17 @@ TEST_F(Worker, ProcessExitsCleanlyWhileAWorkerRuns) {
         object->Release();
         std::exit(0);
     }
+    // The exit waits a few seconds for the worker, never for ever.
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    pid_t ended = 0;
+    const Stopwatch watch;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && watch.elapsedMs() < 20000)
+        std::this_thread::sleep_for(10ms);
+    if (ended != child) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_EQ(ended, child) << "the process still waits for its worker";
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ::close(hold[0]);
