@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,15 +81,19 @@ inline files::DriveProperties Drive(char letter, int type, bool ready, std::stri
     return d;
 }
 
-// Drive letters mapped to folders; counts the searches it resolves.
+// Drive letters mapped to folders; counts the searches it resolves and runs
+// onSearch, when set, at each of them.
 struct LetterMap {
     std::map<char, std::string> folders;
     std::shared_ptr<int> searches = std::make_shared<int>(0);
+    std::shared_ptr<std::function<void()>> onSearch = std::make_shared<std::function<void()>>();
 
     files::PathResolver Resolver() const {
-        return [folders = folders, searches = searches](const std::string& path,
-                                                        std::string* unixPath) {
+        return [folders = folders, searches = searches,
+                onSearch = onSearch](const std::string& path, std::string* unixPath) {
             ++*searches;
+            if (*onSearch)
+                (*onSearch)();
             if (path.size() < 3 || path[1] != ':' || !folders.count(path[0]))
                 return false;
             std::string rest = path.substr(3);

@@ -99,8 +99,13 @@ TEST_F(BrowserWindowTest, ExpandingADriveLoadsTheNextLevelWithOneSearchPerChild)
     ExplorerView& t = w->Explorer();
     const int c = t.IndexOfKey("Parent1");
     const int before = *letters.searches;
+    std::vector<Qt::CursorShape> whileSearching; // the pointer at each search
+    *letters.onSearch = [&] { whileSearching.push_back(w->cursor().shape()); };
     t.SetExpanded(c, true);
+    *letters.onSearch = nullptr;
     EXPECT_EQ(4, *letters.searches - before);
+    EXPECT_EQ(std::vector<Qt::CursorShape>(4, Qt::WaitCursor), whileSearching);
+    EXPECT_NE(Qt::WaitCursor, w->cursor().shape());
     EXPECT_EQ(std::vector<std::string>{"sub"},
               std::vector<std::string>{t.Text(t.FirstChild(Child(t, c, "music")))});
     EXPECT_EQ(1, t.Children(Child(t, c, "Program Files")));
