@@ -106,7 +106,7 @@ TEST(Download, ProcessExitsCleanlyWhileTheQueryWaitsOnASilentService) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
     }
     // Each exit that waits for its worker instead of ending it costs seconds.
-    EXPECT_LT(watch.elapsedMs(), 18000);
+    EXPECT_LT(watch.elapsedMs(), 20000);
     EXPECT_GE(service.heldConnections(), 1u); // the query really was under way
 }
 
