@@ -37,7 +37,7 @@ struct Refused {
 const Refused kRefused[] = {
     {"minimp3_l3-compl-cut.mp3", "one frame whose main data is cut: nothing decodes"},
     {"mutagen_emptyfile.mp3", "no bytes at all"},
-    {"taglib_garbage.mp3", "2 KiB of garbage before the tag: not taken as MPEG audio"},
+    {"taglib_garbage.mp3", "2 KiB of garbage before the tag: GStreamer finds no audio in it"},
     {"taglib_itunes10.mp3", "an Info frame and two frames: 1 ms of sound"},
     {"tinytag_id3v1-latin1.mp3", "a tag and filler, no audio"},
 };
