@@ -70,7 +70,7 @@ bool PlayerIntents::SeekTo(int64_t positionMs) {
 }
 
 bool PlayerIntents::SeekBy(int64_t offsetMs) {
-    return SeekTo(PositionMs() + offsetMs);
+    return player_.State().Vars.IsPlaying() && SeekTo(PositionMs() + offsetMs);
 }
 
 void PlayerIntents::SetVolume(double fraction) {
