@@ -10,6 +10,8 @@
 
 namespace tunavo::testing {
 
+using Commands = std::vector<std::string>;
+
 // The Play sequence for fixture row n at the start volume; after Stop when restarted.
 inline std::vector<std::string> PlayOf(int track, bool afterStop = false) {
     std::vector<std::string> c;
@@ -22,6 +24,9 @@ inline std::vector<std::string> PlayOf(int track, bool afterStop = false) {
     return c;
 }
 
+// Where a case starts from.
+enum class Start { Stopped, PlayingRow1, PlayingRow2, Paused };
+
 inline QDBusConnection NoBus() {
     return QDBusConnection(QStringLiteral("tunavo-test-no-bus"));
 }
@@ -31,6 +36,20 @@ class DesktopTest : public WindowTest {
     explicit DesktopTest(QDBusConnection bus = NoBus()) : desktop(window, bus) {
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Three rows of 200 s, 60 s in on the device; nothing recorded yet.
+    void Prepare(Start start) {
+        AddTracks(3);
+        mci.Script("status mp3 length", {"200000"});
+        mci.Script("status mp3 position", {"60000"});
+        if (start == Start::PlayingRow2)
+            window.lstFiles().SelectRow(2);
+        if (start != Start::Stopped)
+            Click(kPlay);
+        if (start == Start::Paused)
+            Click(kPause);
+        mci.Take();
     }
 
     DesktopControl desktop;

@@ -9,10 +9,6 @@
 namespace tunavo::testing {
 namespace {
 
-using Commands = std::vector<std::string>;
-
-enum class Start { Stopped, PlayingRow1, PlayingRow2, Paused };
-
 struct KeyCase {
     const char* name;
     Qt::Key key;
@@ -21,21 +17,7 @@ struct KeyCase {
     Commands expected;
 };
 
-class KeysTest : public DesktopTest {
-  protected:
-    void Prepare(Start start) {
-        AddTracks(3);
-        mci.Script("status mp3 length", {"200000"});
-        mci.Script("status mp3 position", {"60000"});
-        if (start == Start::PlayingRow2)
-            window.lstFiles().SelectRow(2);
-        if (start != Start::Stopped)
-            Click(kPlay);
-        if (start == Start::Paused)
-            Click(kPause);
-        mci.Take();
-    }
-};
+class KeysTest : public DesktopTest {};
 
 const KeyCase kKeyCases[] = {
     {"X plays", Qt::Key_X, Qt::NoModifier, Start::Stopped, PlayOf(1)},
