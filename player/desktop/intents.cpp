@@ -157,6 +157,8 @@ TrackInfo PlayerIntents::Track() const {
     TrackInfo track;
     const bool open = player_.Commands().DeviceOpen();
     track.row = open ? player_.Commands().OpenRow() : rows_.CurrentIndex();
+    if (track.row > rows_.RowCount())
+        track.row = 0; // the rows are going while the transport still names one
     if (track.row > 0) {
         track.folder = rows_.RowText(track.row);
         track.fileName = rows_.SubItemText(track.row, kFileName);

@@ -231,7 +231,12 @@ bool MprisService::Register(QDBusConnection bus) {
 }
 
 void MprisService::Refresh() {
-    if (serviceName_.isEmpty() || pending_)
+    if (serviceName_.isEmpty())
+        return;
+    // Now, not later: the open track's row may be cleared away before then,
+    // and its metadata must outlive it.
+    Metadata();
+    if (pending_)
         return;
     pending_ = true;
     QTimer::singleShot(0, this, [this] {

@@ -306,6 +306,18 @@ TEST_F(MprisProperties, EachPropertyFollowsTheStateWithItsSignal) {
     }
 }
 
+TEST_F(MprisProperties, ATrackClearedAwayIsStillNamedWhileItSounds) {
+    Prepare(Start::PlayingRow1);
+    Click(kClearPlaylist);
+    window.lstFiles().Append("C:\\Other\\", "new.mp3"); // current, but not what sounds
+    const QString title = QStringLiteral("xesam:title");
+    EXPECT_EQ(QStringLiteral("track1"), Metadata().value(title).toString());
+    EXPECT_EQ(qlonglong(200000000), Metadata().value(QStringLiteral("mpris:length")).toLongLong());
+    Click(kStop);
+    EXPECT_EQ(QStringLiteral("new"), Metadata().value(title).toString()); // the current row now
+    EXPECT_FALSE(Metadata().contains(QStringLiteral("mpris:length")));
+}
+
 TEST_F(MprisProperties, PositionIsTheDevicesAndSeeksAreSignalled) {
     Prepare(Start::PlayingRow1);
     EXPECT_EQ(qlonglong(60000000), Get(kPlayer, "Position").toLongLong());
