@@ -9,9 +9,10 @@ pkgs=(
   libcurl4-openssl-dev libxml2-dev zlib1g-dev liblzma-dev libjpeg-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb
-         dbus-daemon playerctl)
+  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb)
 fi
+# A private session bus for the player's bus tests, and a remote to drive it.
+[ "${1:-}" = "--tests" ] && pkgs+=(dbus-daemon playerctl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
