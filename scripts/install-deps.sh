@@ -11,6 +11,8 @@ pkgs=(
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb binutils)
 fi
+# A private session bus for the player's bus tests, and a remote to drive it.
+[ "${1:-}" = "--tests" ] && pkgs+=(dbus-daemon playerctl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -136,4 +136,24 @@ bool DriveMap::toUnixPath(const std::string& path, std::string* unixPath) const 
     return false;
 }
 
+bool DriveMap::toWindowsPath(const std::string& unixPath, std::string* windowsPath) const {
+    if (unixPath.empty() || unixPath[0] != '/')
+        return false;
+    const Drive* best = nullptr;
+    for (const Drive& d : drives_) {
+        const std::string& m = d.mountPoint;
+        const bool under = unixPath.compare(0, m.size(), m) == 0 &&
+                           (m == "/" || unixPath.size() == m.size() || unixPath[m.size()] == '/');
+        if (under && (!best || m.size() > best->mountPoint.size()))
+            best = &d;
+    }
+    if (!best)
+        return false;
+    const size_t below = best->mountPoint == "/" ? 1 : best->mountPoint.size() + 1;
+    std::string rest = unixPath.size() > below ? unixPath.substr(below) : std::string();
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    *windowsPath = std::string(1, best->letter) + ":\\" + rest;
+    return true;
+}
+
 } // namespace files

@@ -31,6 +31,10 @@ class DriveMap {
     // absolute Unix path comes back unchanged. Returns false for a relative
     // path and for a drive letter that is not mapped.
     bool toUnixPath(const std::string& path, std::string* unixPath) const;
+    // The way back: an absolute Unix path in the Windows form, on the drive
+    // whose mount point is the deepest one above it ("/media/usb/a.mp3" to
+    // "D:\a.mp3"). Returns false for a relative path.
+    bool toWindowsPath(const std::string& unixPath, std::string* windowsPath) const;
 
   private:
     std::vector<Drive> drives_;

@@ -1,13 +1,16 @@
-// Tunavo: takes no arguments; the playlist starts empty every time.
+// Tunavo [FILE...]: the playlist starts empty every time, or with the MP3s
+// named, the first of them playing; while a player runs, it takes them instead.
 #include "platform/files/short_path.h"
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
+#include "player/app/desktop_control.h"
 #include "player/banner/ad_banner.h"
 #include "player/banner/flash_banner_control.h"
 #include "player/browser/frm_explore.h"
 #include "player/main/frm_main.h"
 #include "player/main/playlist_view.h"
 #include "player/main/qt_setup.h"
+#include "player/mpris/handover.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,6 +39,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunavo"));
 
+    const std::vector<std::string> files = tunavo::CommandLinePaths(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!files.empty() && tunavo::HandOver(bus, files))
+        return 0;
+
     tunavo::PlayerSeams seams;
     seams.Send = [](const char* command, char* reply, uint32_t length) {
         return mci::mciSendStringA(command, reply, length, nullptr);
@@ -57,6 +65,9 @@ int main(int argc, char** argv) {
     ExitAfterFirstPaint exitFilter;
     if (const char* v = std::getenv("TUNAVO_EXIT_AFTER_PAINT"); v && *v == '1')
         window.installEventFilter(&exitFilter);
+    tunavo::DesktopControl desktop(window, bus);
     window.show();
+    if (!files.empty())
+        desktop.AddFiles(files, true);
     return app.exec();
 }

@@ -31,6 +31,8 @@ class Player {
     Transport& Commands() { return transport_; }
     PositionTimer& Timer() { return timer_; }
     ButtonFeedback& Feedback() { return feedback_; }
+    // The seam to the playback engine, for reading its state beside the commands.
+    const mci::SendFn& Send() const { return seams_.Send; }
 
   private:
     PlayerSeams seams_;

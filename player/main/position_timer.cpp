@@ -99,8 +99,14 @@ void PositionTimer::ProgressBar_MouseDown(double xTwips) {
         pos = 0;
     if (pos > 9.0e15)
         pos = 9.0e15;
-    SendCommand(send_, "play mp3 from " + DecimalText(static_cast<int64_t>(pos)));
+    SeekTo(static_cast<int64_t>(pos));
     view_.FocusPlaylist();
+}
+
+void PositionTimer::SeekTo(int64_t position) {
+    SendCommand(send_, "play mp3 from " + DecimalText(position));
+    if (OnSeek)
+        OnSeek(position);
 }
 
 void PositionTimer::DrawPositionBar(int32_t length, float position) {

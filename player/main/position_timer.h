@@ -4,6 +4,7 @@
 
 #include "player/main/player_state.h"
 
+#include <functional>
 #include <optional>
 
 namespace tunavo {
@@ -23,6 +24,10 @@ class PositionTimer {
     void Timer1_Timer();
     // A mouse button went down on the bar, xTwips from its left edge.
     void ProgressBar_MouseDown(double xTwips);
+    // The seek itself: the device plays from position (in its time unit).
+    void SeekTo(int64_t position);
+    // Runs after each seek with the position sent.
+    std::function<void(int64_t)> OnSeek;
     void DrawPositionBar(int32_t length, float position);
 
   private:

@@ -17,12 +17,27 @@ constexpr const char* kNoTrack = "No Track loaded.";
 
 } // namespace
 
+class Transport::DispatchScope {
+  public:
+    explicit DispatchScope(Transport& t) : t_(t) { ++t_.dispatchDepth_; }
+    ~DispatchScope() {
+        if (--t_.dispatchDepth_ == 0 && t_.OnDispatched)
+            t_.OnDispatched();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+  private:
+    Transport& t_;
+};
+
 Transport::Transport(PlayerState& state, MainView& view, PlaylistRows& rows,
                      const mci::SendFn& send, const ShortPathFn& shortPath)
     : state_(state), view_(view), rows_(rows), send_(send), shortPath_(shortPath) {}
 
 void Transport::imgControl_Click(int index) {
     TRACE("player", "button %d", index);
+    const DispatchScope scope(*this);
     switch (index) {
     case kPrevious:
         Previous();

@@ -3,6 +3,8 @@
 
 #include "player/main/player_state.h"
 
+#include <functional>
+
 namespace tunavo {
 
 class MainView;
@@ -40,7 +42,17 @@ class Transport {
     // The window is about to close.
     void Form_QueryUnload();
 
+    // Whether Play has left a device open (playing or paused), and the row it
+    // was opened for (0 once that row has been cleared away).
+    bool DeviceOpen() const { return deviceOpen_; }
+    int OpenRow() const { return openRow_; }
+    // Runs once a command has finished, with the commands it ran on the way,
+    // so that watchers of the player's state look at it once per command.
+    std::function<void()> OnDispatched;
+
   private:
+    class DispatchScope;
+
     void Play();
     void Pause();
     void Stop();
@@ -64,6 +76,7 @@ class Transport {
     // away). Play resumes only that row; any other current row is started afresh.
     bool deviceOpen_ = false;
     int openRow_ = 0;
+    int dispatchDepth_ = 0;
 };
 
 } // namespace tunavo

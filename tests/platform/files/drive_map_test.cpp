@@ -68,6 +68,37 @@ TEST(DriveMapTest, TurnsWindowsPathsIntoUnixPaths) {
     }
 }
 
+TEST(DriveMapTest, TurnsUnixPathsIntoWindowsPathsAndBack) {
+    const files::DriveMap map = files::DriveMap::fromMountsText(kMounts);
+    struct Case {
+        const char* unixPath;
+        const char* path; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"/Music/Rock/a b.mp3", "C:\\Music\\Rock\\a b.mp3"},
+        {"/", "C:\\"},
+        {"/data/Songs/x.mp3", "E:\\Songs\\x.mp3"},
+        {"/data", "E:\\"},
+        {"/database/x.mp3", "C:\\database\\x.mp3"}, // a longer name is no mount below /data
+        {"/media/ann/My Stick/one.mp3", "F:\\one.mp3"},
+        {"/proc/1/x", "C:\\proc\\1\\x"}, // pseudo file systems have no letter of their own
+        {"/Music/caf\xe9 \"%\n.mp3", "C:\\Music\\caf\xe9 \"%\n.mp3"},
+        {"relative/a.mp3", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unixPath);
+        std::string path;
+        EXPECT_EQ(c.path != nullptr, map.toWindowsPath(c.unixPath, &path));
+        if (!c.path)
+            continue;
+        EXPECT_EQ(c.path, path);
+        std::string back;
+        ASSERT_TRUE(map.toUnixPath(path, &back));
+        EXPECT_EQ(c.unixPath, back);
+    }
+}
+
 TEST(DriveMapTest, SystemMapStartsWithTheRootAsC) {
     const files::DriveMap map = files::DriveMap::fromSystem();
     ASSERT_FALSE(map.drives().empty());

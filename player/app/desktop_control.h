@@ -1,0 +1,45 @@
+// The desktop's ways into the player, wired to its one window: keys, drops,
+// MPRIS and files from the command line all reach the same intents, and so
+// the same dispatcher as the buttons.
+#pragma once
+
+#include "player/desktop/intents.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tunavo {
+
+class MprisService;
+class frmMain;
+
+class DesktopControl {
+  public:
+    // bus may be unconnected: the player then runs without MPRIS, silently.
+    DesktopControl(frmMain& window, QDBusConnection bus);
+    ~DesktopControl();
+    DesktopControl(const DesktopControl&) = delete;
+    DesktopControl& operator=(const DesktopControl&) = delete;
+
+    // Appends the MP3s the absolute paths stand for, as "Open Files" does, and
+    // starts the first of them when play is set.
+    void AddFiles(const std::vector<std::string>& paths, bool play);
+
+    PlayerIntents& Intents() { return intents_; }
+    // Null when the player is not on a bus.
+    MprisService* Mpris() { return mpris_.get(); }
+
+  private:
+    frmMain& window_;
+    PlayerIntents intents_;
+    std::unique_ptr<MprisService> mpris_;
+};
+
+// The paths given on the command line as absolute paths, from the current
+// folder; names are kept as the bytes they are.
+std::vector<std::string> CommandLinePaths(int argc, char** argv);
+
+} // namespace tunavo

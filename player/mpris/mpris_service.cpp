@@ -1,0 +1,408 @@
+#include "player/mpris/mpris_service.h"
+
+#include "platform/files/drive_map.h"
+#include "platform/files/file_uri.h"
+#include "player/desktop/intents.h"
+#include "player/main/transport.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+
+#include <strings.h>
+#include <unistd.h>
+
+namespace tunavo {
+
+namespace {
+
+constexpr char kRoot[] = "org.mpris.MediaPlayer2";
+constexpr char kPlayer[] = "org.mpris.MediaPlayer2.Player";
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+constexpr char kTrackPrefix[] = "/org/tunavo/Tunavo/Track/";
+constexpr int64_t kUsPerMs = 1000;
+
+using Args = QList<QVariant>;
+
+struct Method {
+    const char* interface;
+    const char* name;
+    const char* args; // "Name:type" each, blank-separated; empty for none
+    void (*call)(MprisService&, const Args&);
+};
+
+struct Property {
+    const char* interface;
+    const char* name;
+    const char* type;
+    bool signalled; // in PropertiesChanged when it changes
+    QVariant (*get)(MprisService&);
+    bool (*set)(MprisService&, const QVariant&); // null: read-only; false: a wrong value
+};
+
+PlayerIntents& I(MprisService& s) {
+    return s.Intents();
+}
+
+std::vector<std::string> ByteArrays(const QVariant& value) {
+    std::vector<std::string> out;
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument array = value.value<QDBusArgument>();
+        array.beginArray();
+        while (!array.atEnd()) {
+            QByteArray bytes;
+            array >> bytes;
+            out.push_back(bytes.toStdString());
+        }
+        array.endArray();
+    } else {
+        for (const QByteArray& bytes : value.value<QByteArrayList>())
+            out.push_back(bytes.toStdString());
+    }
+    return out;
+}
+
+const Method kMethodTable[] = {
+    {kRoot, "Raise", "",
+     [](MprisService& s, const Args&) { s.Seams().Raise ? s.Seams().Raise() : void(); }},
+    {kRoot, "Quit", "",
+     [](MprisService& s, const Args&) { s.Seams().Quit ? s.Seams().Quit() : void(); }},
+    {kPlayer, "Next", "", [](MprisService& s, const Args&) { I(s).Click(kNext); }},
+    {kPlayer, "Previous", "", [](MprisService& s, const Args&) { I(s).Click(kPrevious); }},
+    {kPlayer, "Pause", "", [](MprisService& s, const Args&) { I(s).Pause(); }},
+    {kPlayer, "PlayPause", "", [](MprisService& s, const Args&) { I(s).PlayPause(); }},
+    {kPlayer, "Stop", "", [](MprisService& s, const Args&) { I(s).Click(kStop); }},
+    {kPlayer, "Play", "", [](MprisService& s, const Args&) { I(s).Play(); }},
+    {kPlayer, "Seek", "Offset:x",
+     [](MprisService& s, const Args& a) { I(s).SeekBy(a[0].toLongLong() / kUsPerMs); }},
+    {kPlayer, "SetPosition", "TrackId:o Position:x",
+     [](MprisService& s, const Args& a) {
+         // A position for another track, or outside this one, is stale.
+         const int64_t ms = a[1].toLongLong() / kUsPerMs;
+         if (a[0].value<QDBusObjectPath>() == s.TrackId() && ms >= 0 && ms <= I(s).LengthMs())
+             I(s).SeekTo(ms);
+     }},
+    {kPlayer, "OpenUri", "Uri:s",
+     [](MprisService& s, const Args& a) {
+         std::string path;
+         if (files::pathFromFileUri(a[0].toString().toStdString(), &path) && s.Seams().OpenFiles)
+             s.Seams().OpenFiles({path});
+     }},
+    {kTunavoInterface, "OpenFiles", "Paths:aay",
+     [](MprisService& s, const Args& a) {
+         if (s.Seams().OpenFiles)
+             s.Seams().OpenFiles(ByteArrays(a[0]));
+     }},
+};
+
+QVariant Constant(bool v) {
+    return v;
+}
+
+const Property kPropertyTable[] = {
+    {kRoot, "CanQuit", "b", false, [](MprisService&) { return Constant(true); }, nullptr},
+    {kRoot, "CanRaise", "b", false, [](MprisService&) { return Constant(true); }, nullptr},
+    {kRoot, "HasTrackList", "b", false, [](MprisService&) { return Constant(false); }, nullptr},
+    {kRoot, "Identity", "s", false,
+     [](MprisService&) { return QVariant(QStringLiteral("Tunavo")); }, nullptr},
+    {kRoot, "DesktopEntry", "s", false,
+     [](MprisService& s) { return QVariant(QString::fromStdString(s.Seams().DesktopEntry)); },
+     nullptr},
+    {kRoot, "SupportedUriSchemes", "as", false,
+     [](MprisService&) { return QVariant(QStringList{QStringLiteral("file")}); }, nullptr},
+    {kRoot, "SupportedMimeTypes", "as", false,
+     [](MprisService&) { return QVariant(QStringList{QStringLiteral("audio/mpeg")}); }, nullptr},
+    {kPlayer, "PlaybackStatus", "s", true,
+     [](MprisService& s) {
+         switch (I(s).Status()) {
+         case PlaybackStatus::Playing:
+             return QVariant(QStringLiteral("Playing"));
+         case PlaybackStatus::Paused:
+             return QVariant(QStringLiteral("Paused"));
+         default:
+             return QVariant(QStringLiteral("Stopped"));
+         }
+     },
+     nullptr},
+    // The player never repeats: at the end of the list it stops.
+    {kPlayer, "LoopStatus", "s", false,
+     [](MprisService&) { return QVariant(QStringLiteral("None")); }, nullptr},
+    {kPlayer, "Rate", "d", true, [](MprisService& s) { return QVariant(I(s).Rate()); },
+     [](MprisService& s, const QVariant& v) {
+         if (v.metaType().id() != QMetaType::Double)
+             return false;
+         I(s).SetRate(v.toDouble());
+         return true;
+     }},
+    {kPlayer, "MinimumRate", "d", false, [](MprisService&) { return QVariant(0.5); }, nullptr},
+    {kPlayer, "MaximumRate", "d", false, [](MprisService&) { return QVariant(1.5); }, nullptr},
+    {kPlayer, "Shuffle", "b", true, [](MprisService& s) { return QVariant(I(s).Random()); },
+     [](MprisService& s, const QVariant& v) {
+         if (v.metaType().id() != QMetaType::Bool)
+             return false;
+         I(s).SetRandom(v.toBool());
+         return true;
+     }},
+    {kPlayer, "Metadata", "a{sv}", true, [](MprisService& s) { return QVariant(s.Metadata()); },
+     nullptr},
+    {kPlayer, "Volume", "d", true, [](MprisService& s) { return QVariant(I(s).Volume()); },
+     [](MprisService& s, const QVariant& v) {
+         if (v.metaType().id() != QMetaType::Double)
+             return false;
+         I(s).SetVolume(v.toDouble());
+         return true;
+     }},
+    // Clients ask for the position when they need it; it is never signalled.
+    {kPlayer, "Position", "x", false,
+     [](MprisService& s) { return QVariant(qlonglong(I(s).PositionMs() * kUsPerMs)); }, nullptr},
+    {kPlayer, "CanGoNext", "b", true, [](MprisService& s) { return QVariant(I(s).CanGoNext()); },
+     nullptr},
+    {kPlayer, "CanGoPrevious", "b", true,
+     [](MprisService& s) { return QVariant(I(s).CanGoPrevious()); }, nullptr},
+    {kPlayer, "CanPlay", "b", true, [](MprisService& s) { return QVariant(I(s).HasRows()); },
+     nullptr},
+    {kPlayer, "CanPause", "b", true, [](MprisService& s) { return QVariant(I(s).HasRows()); },
+     nullptr},
+    {kPlayer, "CanSeek", "b", true,
+     [](MprisService& s) { return QVariant(I(s).Status() == PlaybackStatus::Playing); }, nullptr},
+    {kPlayer, "CanControl", "b", false, [](MprisService&) { return Constant(true); }, nullptr},
+};
+
+QString Signature(const char* args) {
+    QString signature;
+    for (const QString& arg : QString::fromLatin1(args).split(' ', Qt::SkipEmptyParts))
+        signature += arg.section(':', 1);
+    return signature;
+}
+
+const Property* FindProperty(const QString& interface, const QString& name) {
+    for (const Property& p : kPropertyTable)
+        if (interface == QLatin1String(p.interface) && name == QLatin1String(p.name))
+            return &p;
+    return nullptr;
+}
+
+QString Key(const Property& p) {
+    return QLatin1String(p.interface) + '.' + QLatin1String(p.name);
+}
+
+// The title from the file name: the name without its ".mp3".
+QString TitleOf(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    const bool mp3 = dot != std::string::npos && strcasecmp(fileName.c_str() + dot, ".mp3") == 0;
+    return QString::fromStdString(mp3 ? fileName.substr(0, dot) : fileName);
+}
+
+} // namespace
+
+MprisService::MprisService(PlayerIntents& intents, MprisSeams seams, QObject* parent)
+    : QDBusVirtualObject(parent), intents_(intents), seams_(std::move(seams)),
+      bus_(QStringLiteral("")) {}
+
+MprisService::~MprisService() {
+    if (!serviceName_.isEmpty()) {
+        bus_.unregisterObject(QLatin1String(kMprisPath));
+        bus_.unregisterService(serviceName_);
+    }
+}
+
+bool MprisService::Register(QDBusConnection bus) {
+    if (!bus.isConnected() ||
+        !bus.registerVirtualObject(QLatin1String(kMprisPath), this, QDBusConnection::SingleNode))
+        return false;
+    QString name = QLatin1String(kMprisService);
+    if (!bus.registerService(name)) {
+        name += QStringLiteral(".instance") + QString::number(getpid());
+        if (!bus.registerService(name)) {
+            bus.unregisterObject(QLatin1String(kMprisPath));
+            return false;
+        }
+    }
+    bus_ = bus;
+    serviceName_ = name;
+    for (const Property& p : kPropertyTable)
+        if (p.signalled)
+            published_[Key(p)] = p.get(*this);
+    return true;
+}
+
+void MprisService::Refresh() {
+    if (serviceName_.isEmpty())
+        return;
+    // Now, not later: the open track's row may be cleared away before then,
+    // and its metadata must outlive it.
+    Metadata();
+    if (pending_)
+        return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        Publish();
+    });
+}
+
+void MprisService::Publish() {
+    for (const char* interface : {kRoot, kPlayer}) {
+        QVariantMap changed;
+        for (const Property& p : kPropertyTable) {
+            if (!p.signalled || qstrcmp(p.interface, interface) != 0)
+                continue;
+            const QVariant now = p.get(*this);
+            QVariant& before = published_[Key(p)];
+            if (now != before) {
+                before = now;
+                changed[QLatin1String(p.name)] = now;
+            }
+        }
+        if (!changed.isEmpty())
+            Signal(kProperties, "PropertiesChanged",
+                   {QString::fromLatin1(interface), changed, QStringList()});
+    }
+}
+
+void MprisService::Seeked(int64_t positionMs) {
+    if (!serviceName_.isEmpty())
+        Signal(kPlayer, "Seeked", {qlonglong(positionMs * kUsPerMs)});
+}
+
+void MprisService::Signal(const char* interface, const char* name, const QVariantList& arguments) {
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kMprisPath),
+                                                     QLatin1String(interface), QLatin1String(name));
+    signal.setArguments(arguments);
+    bus_.send(signal);
+}
+
+QDBusObjectPath MprisService::TrackId() {
+    return Metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+}
+
+QVariantMap MprisService::Metadata() {
+    const TrackInfo track = intents_.Track();
+    if (track.row == 0) {
+        // The open track's row was cleared away: it still sounds as it was.
+        if (intents_.Status() != PlaybackStatus::Stopped && !trackMetadata_.isEmpty())
+            return trackMetadata_;
+        track_ = TrackKey();
+        trackMetadata_.clear();
+        return {{QStringLiteral("mpris:trackid"),
+                 QVariant::fromValue(QDBusObjectPath(QLatin1String(kNoTrack)))}};
+    }
+    const TrackKey key{track.row, track.folder, track.fileName};
+    if (!(key == track_)) {
+        track_ = key;
+        ++trackSerial_;
+        trackMetadata_.clear();
+        trackMetadata_[QStringLiteral("mpris:trackid")] = QVariant::fromValue(
+            QDBusObjectPath(QLatin1String(kTrackPrefix) + QString::number(trackSerial_)));
+        trackMetadata_[QStringLiteral("xesam:title")] = TitleOf(track.fileName);
+        std::string unixPath;
+        if (files::DriveMap::fromSystem().toUnixPath(track.folder + track.fileName, &unixPath))
+            trackMetadata_[QStringLiteral("xesam:url")] =
+                QString::fromStdString(files::fileUriFromPath(unixPath));
+    }
+    if (track.lengthMs > 0)
+        trackMetadata_[QStringLiteral("mpris:length")] = qlonglong(track.lengthMs * kUsPerMs);
+    else
+        trackMetadata_.remove(QStringLiteral("mpris:length"));
+    return trackMetadata_;
+}
+
+bool MprisService::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
+    const QString interface = message.interface();
+    if (interface == QLatin1String("org.freedesktop.DBus.Introspectable"))
+        return false; // the connection builds it from introspect()
+    if (QThread::currentThread() != thread()) {
+        // The player lives on the window's thread.
+        QMetaObject::invokeMethod(
+            this, [this, message] { Handle(message); }, Qt::QueuedConnection);
+        return true;
+    }
+    Handle(message);
+    return true;
+}
+
+void MprisService::Handle(const QDBusMessage& message) {
+    const QString interface = message.interface();
+    const QString member = message.member();
+    const Args args = message.arguments();
+    auto fail = [&](QDBusError::ErrorType type, const QString& text) {
+        bus_.send(message.createErrorReply(type, text));
+    };
+
+    if (interface == QLatin1String(kProperties)) {
+        if (member == QLatin1String("GetAll") && message.signature() == QLatin1String("s")) {
+            QVariantMap all;
+            for (const Property& p : kPropertyTable)
+                if (args[0].toString() == QLatin1String(p.interface))
+                    all[QLatin1String(p.name)] = p.get(*this);
+            bus_.send(message.createReply(QVariant(all)));
+            return;
+        }
+        const bool get =
+            member == QLatin1String("Get") && message.signature() == QLatin1String("ss");
+        const bool set =
+            member == QLatin1String("Set") && message.signature() == QLatin1String("ssv");
+        if (!get && !set)
+            return fail(QDBusError::UnknownMethod, member);
+        const Property* p = FindProperty(args[0].toString(), args[1].toString());
+        if (!p)
+            return fail(QDBusError::UnknownProperty, args[1].toString());
+        if (get) {
+            bus_.send(message.createReply(QVariant::fromValue(QDBusVariant(p->get(*this)))));
+            return;
+        }
+        if (!p->set)
+            return fail(QDBusError::PropertyReadOnly, args[1].toString());
+        if (!p->set(*this, args[2].value<QDBusVariant>().variant()))
+            return fail(QDBusError::InvalidArgs, args[1].toString());
+        bus_.send(message.createReply());
+        Refresh();
+        return;
+    }
+
+    for (const Method& m : kMethodTable) {
+        if (interface != QLatin1String(m.interface) || member != QLatin1String(m.name))
+            continue;
+        if (message.signature() != Signature(m.args))
+            return fail(QDBusError::InvalidArgs, member);
+        m.call(*this, args);
+        bus_.send(message.createReply());
+        Refresh();
+        return;
+    }
+    fail(QDBusError::UnknownMethod, member);
+}
+
+QString MprisService::introspect(const QString&) const {
+    QString xml;
+    for (const char* interface : {kRoot, kPlayer, kTunavoInterface}) {
+        xml += QStringLiteral("<interface name=\"%1\">\n").arg(QLatin1String(interface));
+        for (const Method& m : kMethodTable) {
+            if (qstrcmp(m.interface, interface) != 0)
+                continue;
+            xml += QStringLiteral("<method name=\"%1\">").arg(QLatin1String(m.name));
+            for (const QString& arg : QString::fromLatin1(m.args).split(' ', Qt::SkipEmptyParts))
+                xml += QStringLiteral("<arg name=\"%1\" type=\"%2\" direction=\"in\"/>")
+                           .arg(arg.section(':', 0, 0), arg.section(':', 1));
+            xml += QStringLiteral("</method>\n");
+        }
+        if (qstrcmp(interface, kPlayer) == 0)
+            xml += QStringLiteral("<signal name=\"Seeked\"><arg name=\"Position\" type=\"x\"/>"
+                                  "</signal>\n");
+        for (const Property& p : kPropertyTable) {
+            if (qstrcmp(p.interface, interface) != 0)
+                continue;
+            xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"%3\"/>\n")
+                       .arg(QLatin1String(p.name), QLatin1String(p.type),
+                            QLatin1String(p.set ? "readwrite" : "read"));
+        }
+        xml += QStringLiteral("</interface>\n");
+    }
+    return xml;
+}
+
+} // namespace tunavo

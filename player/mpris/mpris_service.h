@@ -1,0 +1,86 @@
+// The player on the session bus as an MPRIS 2 media player, so that media
+// keys, desktop widgets and playerctl drive it. Its members live in two
+// tables, methods and properties, which calls, property reads and writes,
+// introspection and the change signal all read.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tunavo {
+
+class PlayerIntents;
+
+inline constexpr char kMprisService[] = "org.mpris.MediaPlayer2.tunavo";
+inline constexpr char kMprisPath[] = "/org/mpris/MediaPlayer2";
+// Our own interface beside MPRIS's: how a second start hands its files over.
+inline constexpr char kTunavoInterface[] = "org.tunavo.Tunavo1";
+
+struct MprisSeams {
+    std::function<void()> Raise;
+    std::function<void()> Quit;
+    // Appends the MP3s of the absolute paths and starts the first of them.
+    std::function<void(const std::vector<std::string>&)> OpenFiles;
+    std::string DesktopEntry;
+};
+
+class MprisService final : public QDBusVirtualObject {
+  public:
+    MprisService(PlayerIntents& intents, MprisSeams seams, QObject* parent = nullptr);
+    ~MprisService() override;
+
+    // Puts the player on bus under the well-known name or, while another
+    // player holds that, under a name of its own as MPRIS says. False when
+    // there is no bus to be on.
+    bool Register(QDBusConnection bus);
+    const QString& ServiceName() const { return serviceName_; }
+
+    // The player's state may have changed: once the current event is done,
+    // the properties that did change are signalled, in one signal each
+    // interface.
+    void Refresh();
+    // The device was sent to positionMs.
+    void Seeked(int64_t positionMs);
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString& path) const override;
+
+    // What the member tables read.
+    PlayerIntents& Intents() { return intents_; }
+    const MprisSeams& Seams() const { return seams_; }
+    QVariantMap Metadata();
+    QDBusObjectPath TrackId();
+
+  private:
+    void Handle(const QDBusMessage& message);
+    void Publish();
+    void Signal(const char* interface, const char* name, const QVariantList& arguments);
+
+    struct TrackKey {
+        int row = -1;
+        std::string folder, fileName;
+        bool operator==(const TrackKey& o) const {
+            return row == o.row && folder == o.folder && fileName == o.fileName;
+        }
+    };
+
+    PlayerIntents& intents_;
+    MprisSeams seams_;
+    QDBusConnection bus_;
+    QString serviceName_;
+    QVariantMap published_; // "interface.name" -> the value last signalled
+    bool pending_ = false;
+    // The track the metadata names: a new one gets the next number for its id.
+    TrackKey track_;
+    QVariantMap trackMetadata_;
+    int trackSerial_ = 0;
+};
+
+} // namespace tunavo

@@ -1,0 +1,398 @@
+// MPRIS on a private session bus against the real window: each method reaches
+// the dispatcher, each property follows the player's state, with its signals.
+#include "player/mpris/mpris_service.h"
+
+#include "tests/player/desktop/desktop_fixture.h"
+#include "tests/support/private_bus.h"
+#include "tests/support/test_env.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace tunavo::testing {
+namespace {
+
+constexpr char kPlayer[] = "org.mpris.MediaPlayer2.Player";
+constexpr char kRoot[] = "org.mpris.MediaPlayer2";
+constexpr char kProps[] = "org.freedesktop.DBus.Properties";
+
+// D-Bus values as plain Qt ones: maps inside variants come as arguments.
+QVariant Plain(const QVariant& value) {
+    if (value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>())
+        return Plain(value.value<QDBusVariant>().variant());
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument arg = value.value<QDBusArgument>();
+        if (arg.currentType() == QDBusArgument::MapType) {
+            QVariantMap map = qdbus_cast<QVariantMap>(arg);
+            for (auto it = map.begin(); it != map.end(); ++it)
+                it.value() = Plain(it.value());
+            return map;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+// Keeps every signal the client sees.
+class SignalLog : public QObject {
+    Q_OBJECT
+  public:
+    QList<QDBusMessage> Messages;
+  public Q_SLOTS:
+    void Take(const QDBusMessage& message) { Messages.append(message); }
+};
+
+namespace {
+
+class MprisTest : public DesktopTest {
+  protected:
+    static void SetUpTestSuite() { bus_ = new PrivateBus; }
+    static void TearDownTestSuite() {
+        QDBusConnection::disconnectFromBus(QStringLiteral("tunavo-test-service"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("tunavo-test-client"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("tunavo-test-second"));
+        delete bus_;
+        bus_ = nullptr;
+    }
+    static QDBusConnection Bus(const char* name) {
+        return QDBusConnection::connectToBus(bus_->Address(), QString::fromLatin1(name));
+    }
+
+    MprisTest() : DesktopTest(Bus("tunavo-test-service")), client(Bus("tunavo-test-client")) {
+        EXPECT_FALSE(bus_->Address().isEmpty());
+        EXPECT_TRUE(desktop.Mpris());
+        for (const char* name : {"PropertiesChanged", "Seeked"})
+            client.connect(QLatin1String(kMprisService), QLatin1String(kMprisPath),
+                           QLatin1String(std::string(name) == "Seeked" ? kPlayer : kProps),
+                           QLatin1String(name), &log, SLOT(Take(QDBusMessage)));
+    }
+    ~MprisTest() override {
+        client.disconnect(QLatin1String(kMprisService), QLatin1String(kMprisPath), QString(),
+                          QString(), &log, SLOT(Take(QDBusMessage)));
+    }
+
+    QDBusMessage Call(const char* interface, const char* method, const QVariantList& args = {}) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QLatin1String(kMprisService), QLatin1String(kMprisPath),
+                                           QLatin1String(interface), QLatin1String(method));
+        call.setArguments(args);
+        // The service answers on this thread: wait with the events running.
+        QDBusPendingCall pending = client.asyncCall(call, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 15000)) << method;
+        return pending.reply();
+    }
+    QVariant Get(const char* interface, const char* name) {
+        const QDBusMessage reply =
+            Call(kProps, "Get", {QLatin1String(interface), QLatin1String(name)});
+        return reply.arguments().isEmpty() ? QVariant() : Plain(reply.arguments()[0]);
+    }
+    QDBusMessage Set(const char* name, const QVariant& value) {
+        return Call(kProps, "Set",
+                    {QLatin1String(kPlayer), QLatin1String(name),
+                     QVariant::fromValue(QDBusVariant(value))});
+    }
+    QVariantMap Metadata() { return Get(kPlayer, "Metadata").toMap(); }
+
+    // Waits for a PropertiesChanged of the player that carries name; its value.
+    QVariant Changed(const char* name) {
+        QVariant value;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                for (const QDBusMessage& m : log.Messages) {
+                    if (m.member() != QLatin1String("PropertiesChanged"))
+                        continue;
+                    const QVariantMap changed = Plain(m.arguments().value(1)).toMap();
+                    if (changed.contains(QLatin1String(name)))
+                        value = changed.value(QLatin1String(name));
+                }
+                return value.isValid();
+            },
+            5000);
+        EXPECT_TRUE(seen) << "no PropertiesChanged for " << name;
+        return value;
+    }
+
+    static PrivateBus* bus_;
+    QDBusConnection client;
+    SignalLog log;
+};
+
+PrivateBus* MprisTest::bus_ = nullptr;
+
+struct MethodCase {
+    const char* method;
+    Start start;
+    std::function<QVariantList(MprisTest&)> args;
+    Commands expected;
+    const char* status;
+};
+
+QVariantList None(MprisTest&) {
+    return {};
+}
+std::function<QVariantList(MprisTest&)> Offset(qlonglong us) {
+    return [us](MprisTest&) { return QVariantList{us}; };
+}
+
+class MprisMethods : public MprisTest {
+  public:
+    QDBusObjectPath TrackId() {
+        return Metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+    }
+};
+
+TEST_F(MprisMethods, EachMethodReachesTheDispatcher) {
+    const auto at = [](const char* track, qlonglong us) {
+        return [track, us](MprisTest& t) {
+            const QDBusObjectPath id = track ? QDBusObjectPath(QLatin1String(track))
+                                             : static_cast<MprisMethods&>(t).TrackId();
+            return QVariantList{QVariant::fromValue(id), us};
+        };
+    };
+    const MethodCase cases[] = {
+        {"Play", Start::Stopped, None, PlayOf(1), "Playing"},
+        {"Play", Start::PlayingRow1, None, {}, "Playing"},
+        {"Pause", Start::PlayingRow1, None, {"pause mp3"}, "Paused"},
+        {"Pause", Start::Paused, None, {}, "Paused"},
+        {"PlayPause", Start::PlayingRow1, None, {"pause mp3"}, "Paused"},
+        {"PlayPause", Start::Paused, None, PlayOf(1), "Playing"},
+        {"Stop", Start::PlayingRow1, None, {"stop mp3", "close all"}, "Stopped"},
+        {"Next", Start::PlayingRow1, None, PlayOf(2, true), "Playing"},
+        {"Previous", Start::PlayingRow2, None, PlayOf(1, true), "Playing"},
+        {"Seek",
+         Start::PlayingRow1,
+         Offset(5000000),
+         {"status mp3 position", "play mp3 from 65000"},
+         "Playing"},
+        {"Seek",
+         Start::PlayingRow1,
+         Offset(-70000000),
+         {"status mp3 position", "play mp3 from 0"},
+         "Playing"},
+        {"Seek", Start::Paused, Offset(5000000), {}, "Paused"},
+        {"SetPosition",
+         Start::PlayingRow1,
+         at(nullptr, 7000000),
+         {"play mp3 from 7000"},
+         "Playing"},
+        {"SetPosition",
+         Start::PlayingRow1,
+         at("/org/tunavo/Tunavo/Track/999", 7000000),
+         {},
+         "Playing"},
+        {"SetPosition", Start::PlayingRow1, at(nullptr, 300000000), {}, "Playing"},
+    };
+    for (const MethodCase& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " from start " + std::to_string(int(c.start)));
+        Click(kStop);
+        Click(kClearPlaylist);
+        Prepare(c.start);
+        const QVariantList args = c.args(*this);
+        mci.Take();
+        const QDBusMessage reply = Call(kPlayer, c.method, args);
+        EXPECT_EQ(QDBusMessage::ReplyMessage, reply.type()) << reply.errorMessage().toStdString();
+        EXPECT_EQ(c.expected, mci.Take());
+        EXPECT_EQ(QString::fromLatin1(c.status), Get(kPlayer, "PlaybackStatus").toString());
+    }
+}
+
+TEST_F(MprisMethods, RaiseShowsTheWindowAndQuitClosesIt) {
+    window.hide();
+    Call(kRoot, "Raise");
+    EXPECT_TRUE(window.isVisible());
+    Prepare(Start::PlayingRow1);
+    Call(kRoot, "Quit");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ((Commands{"stop mp3", "close all"}), mci.Take()); // closing stops what plays
+}
+
+TEST_F(MprisMethods, OpenUriAndOpenFilesAppendAndStartTheFirst) {
+    TempDir dir;
+    for (const char* name : {"one b.mp3", "two\n\xe9.mp3", "skip.txt"})
+        std::ofstream(dir / name) << "x";
+    AddTracks(1);
+    Call(kPlayer, "OpenUri",
+         {QStringLiteral("file://") + QString::fromStdString(dir / "one%20b.mp3")});
+    ASSERT_EQ(2, window.lstFiles().RowCount());
+    EXPECT_EQ("one b.mp3", window.lstFiles().SubItemText(2, kFileName));
+    EXPECT_EQ(2, Current());
+    EXPECT_EQ("P", Mark(2));
+
+    qDBusRegisterMetaType<QByteArrayList>();
+    Call(kTunavoInterface, "OpenFiles",
+         {QVariant::fromValue(QByteArrayList{QByteArray::fromStdString(dir.path())})});
+    ASSERT_EQ(4, window.lstFiles().RowCount());
+    EXPECT_EQ("two\n\xe9.mp3", window.lstFiles().SubItemText(4, kFileName));
+    EXPECT_EQ(3, Current());
+    EXPECT_EQ("P", Mark(3));
+    EXPECT_EQ("U", Mark(4));
+}
+
+TEST_F(MprisMethods, WrongCallsAreRefusedAndSendNothing) {
+    Prepare(Start::PlayingRow1);
+    EXPECT_EQ(QDBusMessage::ErrorMessage, Call(kPlayer, "Seek", {QStringLiteral("far")}).type());
+    EXPECT_EQ(QDBusMessage::ErrorMessage, Call(kPlayer, "Rewind").type());
+    EXPECT_EQ(QDBusMessage::ErrorMessage, Set("PlaybackStatus", QStringLiteral("Paused")).type());
+    EXPECT_EQ(QDBusMessage::ErrorMessage, Set("Volume", QStringLiteral("loud")).type());
+    EXPECT_TRUE(mci.Take().empty());
+}
+
+// The player changes through its buttons; the bus follows.
+struct Step {
+    const char* what;
+    std::function<void(MprisTest&)> act;
+    const char* property;
+    const char* metadataKey; // for Metadata: the entry that shows the change
+    QVariant expected;
+};
+
+class MprisProperties : public MprisTest {
+  public:
+    void Do(int button) { Click(button); }
+    void Add(int n) { AddTracks(n); }
+};
+
+TEST_F(MprisProperties, EachPropertyFollowsTheStateWithItsSignal) {
+    mci.Script("status mp3 length", {"200000"});
+    auto click = [](int b) {
+        return [b](MprisTest& t) { static_cast<MprisProperties&>(t).Do(b); };
+    };
+    const Step steps[] = {
+        {"rows arrive", [](MprisTest& t) { static_cast<MprisProperties&>(t).Add(3); }, "CanPlay",
+         nullptr, true},
+        {"rows arrive", nullptr, "CanPause", nullptr, true},
+        {"rows arrive", nullptr, "CanGoNext", nullptr, true},
+        {"rows arrive", nullptr, "Metadata", "xesam:title", QStringLiteral("track1")},
+        {"play", click(kPlay), "PlaybackStatus", nullptr, QStringLiteral("Playing")},
+        {"play", nullptr, "CanSeek", nullptr, true},
+        {"play", nullptr, "Metadata", "mpris:length", qlonglong(200000000)},
+        {"pause", click(kPause), "PlaybackStatus", nullptr, QStringLiteral("Paused")},
+        {"pause", nullptr, "CanSeek", nullptr, false},
+        {"louder", click(kIncreaseVolume), "Volume", nullptr, 0.664},
+        {"fast", click(kFastPlay), "Rate", nullptr, 1.5},
+        {"random", click(kRandomSelect), "Shuffle", nullptr, true},
+        {"next", click(kNext), "CanGoPrevious", nullptr, true},
+        {"next", nullptr, "Metadata", "xesam:title", QStringLiteral("track2")},
+        {"next", nullptr, "Metadata", "xesam:url", QStringLiteral("file:///Music/track2.mp3")},
+        {"stop", click(kStop), "PlaybackStatus", nullptr, QStringLiteral("Stopped")},
+        {"clear", click(kClearPlaylist), "CanPlay", nullptr, false},
+        {"clear", nullptr, "Metadata", "mpris:trackid",
+         QVariant::fromValue(
+             QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.what) + ": " + step.property);
+        if (step.act) {
+            log.Messages.clear();
+            step.act(*this);
+        }
+        QVariant signalled = Changed(step.property);
+        QVariant got = Get(kPlayer, step.property);
+        if (step.metadataKey) {
+            signalled = signalled.toMap().value(QLatin1String(step.metadataKey));
+            got = got.toMap().value(QLatin1String(step.metadataKey));
+        }
+        EXPECT_EQ(step.expected, signalled) << signalled.toString().toStdString();
+        EXPECT_EQ(step.expected, got) << got.toString().toStdString();
+    }
+}
+
+TEST_F(MprisProperties, ATrackClearedAwayIsStillNamedWhileItSounds) {
+    Prepare(Start::PlayingRow1);
+    Click(kClearPlaylist);
+    window.lstFiles().Append("C:\\Other\\", "new.mp3"); // current, but not what sounds
+    const QString title = QStringLiteral("xesam:title");
+    EXPECT_EQ(QStringLiteral("track1"), Metadata().value(title).toString());
+    EXPECT_EQ(qlonglong(200000000), Metadata().value(QStringLiteral("mpris:length")).toLongLong());
+    Click(kStop);
+    EXPECT_EQ(QStringLiteral("new"), Metadata().value(title).toString()); // the current row now
+    EXPECT_FALSE(Metadata().contains(QStringLiteral("mpris:length")));
+}
+
+TEST_F(MprisProperties, PositionIsTheDevicesAndSeeksAreSignalled) {
+    Prepare(Start::PlayingRow1);
+    EXPECT_EQ(qlonglong(60000000), Get(kPlayer, "Position").toLongLong());
+    log.Messages.clear();
+    window.Logic().Timer().ProgressBar_MouseDown(1807.5); // the bar's middle
+    QDBusMessage seeked;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QDBusMessage& m : log.Messages)
+                if (m.member() == QLatin1String("Seeked"))
+                    seeked = m;
+            return seeked.type() == QDBusMessage::SignalMessage;
+        },
+        5000));
+    EXPECT_EQ(qlonglong(100000000), seeked.arguments().value(0).toLongLong());
+}
+
+TEST_F(MprisProperties, WritablePropertiesGoThroughTheButtons) {
+    struct Case {
+        const char* property;
+        QVariant value;
+        Commands expected;
+    };
+    const Case cases[] = {
+        {"Volume", 0.9, {"setaudio mp3 volume to 664", "setaudio mp3 volume to 830"}},
+        {"Volume", 0.9, {}},
+        {"Volume",
+         0.0,
+         {"setaudio mp3 volume to 664", "setaudio mp3 volume to 498", "setaudio mp3 volume to 332",
+          "setaudio mp3 volume to 166"}},
+        {"Rate", 0.6, {"set mp3 speed 500"}},
+        {"Rate", 1.4, {"set mp3 speed 1500"}},
+        {"Rate", 1.0, {"set mp3 speed 1000"}},
+        {"Shuffle", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        EXPECT_EQ(QDBusMessage::ReplyMessage, Set(c.property, c.value).type());
+        EXPECT_EQ(c.expected, mci.Take());
+    }
+    EXPECT_TRUE(Vars().IsRandom());
+    EXPECT_EQ(QVariant(true), Get(kPlayer, "Shuffle"));
+}
+
+TEST_F(MprisProperties, TheRootSaysWhatThePlayerIs) {
+    EXPECT_EQ(QVariant(QStringLiteral("Tunavo")), Get(kRoot, "Identity"));
+    EXPECT_EQ(QVariant(QStringLiteral("tunavo")), Get(kRoot, "DesktopEntry"));
+    EXPECT_EQ(QVariant(true), Get(kRoot, "CanQuit"));
+    EXPECT_EQ(QVariant(true), Get(kRoot, "CanRaise"));
+    EXPECT_EQ(QVariant(false), Get(kRoot, "HasTrackList"));
+    EXPECT_EQ(QStringList{QStringLiteral("audio/mpeg")},
+              Get(kRoot, "SupportedMimeTypes").toStringList());
+    const QDBusMessage all = Call(kProps, "GetAll", {QLatin1String(kPlayer)});
+    const QVariantMap player = Plain(all.arguments().value(0)).toMap();
+    for (const char* name : {"PlaybackStatus", "LoopStatus", "Rate", "Shuffle", "Metadata",
+                             "Volume", "Position", "MinimumRate", "MaximumRate", "CanGoNext",
+                             "CanGoPrevious", "CanPlay", "CanPause", "CanSeek", "CanControl"})
+        EXPECT_TRUE(player.contains(QLatin1String(name))) << name;
+    const QString xml =
+        Call("org.freedesktop.DBus.Introspectable", "Introspect").arguments().value(0).toString();
+    for (const char* part : {"org.mpris.MediaPlayer2.Player", "name=\"SetPosition\"",
+                             "name=\"Seeked\"", "org.tunavo.Tunavo1"})
+        EXPECT_TRUE(xml.contains(QLatin1String(part))) << part;
+}
+
+TEST_F(MprisProperties, ASecondPlayerOnTheBusTakesANameOfItsOwn) {
+    frmMain other(Seams());
+    DesktopControl second(other, Bus("tunavo-test-second"));
+    ASSERT_TRUE(second.Mpris());
+    EXPECT_EQ(QLatin1String(kMprisService) + QStringLiteral(".instance") +
+                  QString::number(QCoreApplication::applicationPid()),
+              second.Mpris()->ServiceName());
+}
+
+} // namespace
+} // namespace tunavo::testing
+
+#include "mpris_test.moc"
