@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
