@@ -142,6 +142,29 @@ TEST(ReplacingFile, ReadOnlyTargetsAndForeignOrDanglingLinksAreRefused) {
     EXPECT_EQ(entries(dir.path()), 3u);
 }
 
+// Rename needs only the folder: a file we may not write must still stay.
+TEST(ReplacingFile, AnotherUsersFileInAWritableFolderIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string target = dir / "advflash.swf";
+    writeFile(target, "root's");
+    ::chmod(target.c_str(), 0644);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        net::ReplacingFile f(target);
+        ::_exit(f.create() && f.write("nobody's", 8) && f.commit(false) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(target), "root's");
+}
+
 TEST(ReplacingFile, OurLinkStaysAndTheFileItNamesIsReplaced) {
     TempDir dir;
     std::filesystem::create_directory(dir / "kept");
