@@ -39,11 +39,14 @@ inline std::vector<HeldSecret>& held() {
 // key names the text that leads in the value where texts carry it ("PWD="):
 // after the key, even the start of the value alone is redacted, as a piece
 // cut out of such a text may hold it.
+// Secrets nest: the last one made on a thread is the first to end.
 class Secret {
   public:
     explicit Secret(std::string value, std::string key = std::string()) {
-        if (!value.empty())
-            detail::held().push_back({std::move(value), std::move(key)}), pushed_ = true;
+        if (value.empty())
+            return;
+        detail::held().push_back({std::move(value), std::move(key)});
+        pushed_ = true;
     }
     ~Secret() {
         if (pushed_)
@@ -96,7 +99,7 @@ inline std::string clean(std::string text) {
 __attribute__((format(printf, 3, 4)))
 #endif
 inline void
-emit(const char* channel, const char* function, const char* format, ...) {
+print(const char* channel, const char* function, const char* format, ...) {
     try {
         va_list args;
         va_start(args, format);
@@ -122,5 +125,5 @@ emit(const char* channel, const char* function, const char* format, ...) {
 #define TRACE(channel, ...)                                                                        \
     do {                                                                                           \
         if (::trace::enabled())                                                                    \
-            ::trace::emit(channel, __func__, __VA_ARGS__);                                         \
+            ::trace::print(channel, __func__, __VA_ARGS__);                                        \
     } while (0)
