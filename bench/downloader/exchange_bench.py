@@ -105,8 +105,11 @@ def main():
         service.terminate()
         service.wait()
         for name, (walls, cpus) in sides.items():
-            print("%-5s median of %d rounds: wall %.1f ms, CPU %.1f ms"
-                  % (name, rounds, statistics.median(walls) * 1e3, statistics.median(cpus) * 1e3))
+            # A stall that hits one round in five shows in the slow tail, not the median.
+            print("%-5s median of %d rounds: wall %.1f ms (90th percentile %.1f ms), CPU %.1f ms"
+                  % (name, rounds, statistics.median(walls) * 1e3,
+                     sorted(walls)[int(0.9 * (len(walls) - 1))] * 1e3,
+                     statistics.median(cpus) * 1e3))
         print("kwrun/curl wall-time ratio, median of interleaved rounds: %.2f (min %.2f, max %.2f)"
               % (statistics.median(ratios), min(ratios), max(ratios)))
     finally:
