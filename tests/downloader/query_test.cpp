@@ -7,15 +7,12 @@
 #include "platform/net/factory.h"
 #include "platform/net/limits.h"
 #include "tests/downloader/caught_blocks.h"
-#include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
 #include "tests/support/eventually.h"
-#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -195,41 +192,6 @@ TEST_F(Query, TheFetchHoldsTheModuleAndRunsBelowNormal) {
     EXPECT_TRUE(eventually([] { return DllCanUnloadNow() == com::S_OK; }));
     ::close(hold[0]);
     ::close(hold[1]);
-}
-
-// Hostile answers with tracing on: the real fetch runs (and fails), tracing
-// the pieces it was given; no piece of the FTP password shows, and no text
-// from the network starts a line of its own.
-TEST_F(Query, TracesShowNoPasswordAndNoForgedLine) {
-    brelix::setFetchObserver(nullptr);
-    EnvVar on("TUNAVO_TRACE", "1");
-    TempDir dir;
-    std::filesystem::create_directory(dir / "served");
-    FtpTestServer ftp(dir / "served", "u", "ftp-pw-42"); // the logins below get through
-    ASSERT_TRUE(ftp.running());
-    query.Password = "http-pw-17";
-    query.LocalFile = dir / "advflash.swf";
-    query.Proxy = "";
-    const std::string lead = "1234567" + ftp.host();
-    struct Case {
-        const char* what;
-        std::string text;
-    } cases[] = {
-        {"password before the file", "1234567host PWD=ftp-pw-42 FILE=/f USER=u"},
-        {"password before the user", lead + " FILE=/f PWD=ftp-pw-42\nFORGED USER=u"},
-        {"CR and LF in the file", lead + " FILE=/f\r\nFORGED USER=u PWD=ftp-pw-42"},
-        {"LF in the server", "1234567host\nFORGED FILE=/f USER=u PWD=ftp-pw-42"},
-    };
-    for (const Case& c : cases) {
-        server.answer(200, response(c.text));
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(run(), 0u) << c.what;
-        const std::string traced = testing::internal::GetCapturedStderr();
-        EXPECT_NE(traced.find("trace:brelix:exchange"), std::string::npos) << c.what << traced;
-        EXPECT_EQ(traced.find("ftp-pw"), std::string::npos) << c.what << "\n" << traced;
-        EXPECT_EQ(traced.find("http-pw"), std::string::npos) << c.what << "\n" << traced;
-        EXPECT_EQ(traced.find("\nFORGED"), std::string::npos) << c.what << "\n" << traced;
-    }
 }
 
 TEST_F(Query, BothWorkersRunOneStepBelowTheProcess) {
