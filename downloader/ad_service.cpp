@@ -49,7 +49,9 @@ unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
         return kGaveUp;
     if (text.size() <= kShortestAnswer)
         return kRanToEnd;
-    std::unique_ptr<FetchParams> block = fetchBlock(query, cutAnswer(text));
+    const AnswerValues values = cutAnswer(text);
+    const trace::Secret password(values.FtpPassword, kPasswordKey);
+    std::unique_ptr<FetchParams> block = fetchBlock(query, values);
     if (!block) {
         TRACE("brelix", "a value of the answer does not fit its field; no fetch");
         return kRanToEnd;
@@ -60,6 +62,7 @@ unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
 }
 
 unsigned exchange(const ServiceQuery& query) {
+    const trace::Secret password(query.Password);
     std::unique_ptr<net::HttpRequest> request = net::createHttpRequest();
     if (!request)
         return kGaveUp;

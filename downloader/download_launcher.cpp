@@ -1,24 +1,14 @@
 #include "downloader/download_launcher.h"
 
+#include "downloader/fixed_field.h"
 #include "downloader/query_params.h"
 #include "downloader/service_query.h"
 #include "downloader/worker_thread.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 
 namespace brelix {
-namespace {
-
-template <std::size_t N> bool copyField(char (&field)[N], const std::string& value) {
-    if (value.size() >= N)
-        return false;
-    std::memcpy(field, value.c_str(), value.size() + 1);
-    return true;
-}
-
-} // namespace
 
 com::HRESULT CDownloadLauncher::Launch(std::string httpServer, std::string userName,
                                        std::string password, std::string programId,
@@ -27,9 +17,9 @@ com::HRESULT CDownloadLauncher::Launch(std::string httpServer, std::string userN
     std::unique_ptr<QueryParams> block(new (std::nothrow) QueryParams);
     if (!block)
         return com::E_OUTOFMEMORY;
-    if (!copyField(block->HttpServer, httpServer) || !copyField(block->UserName, userName) ||
-        !copyField(block->Password, password) || !copyField(block->ProgramID, programId) ||
-        !copyField(block->Proxy, proxy) || !copyField(block->LocalFile, localFile))
+    if (!copyToField(block->HttpServer, httpServer) || !copyToField(block->UserName, userName) ||
+        !copyToField(block->Password, password) || !copyToField(block->ProgramID, programId) ||
+        !copyToField(block->Proxy, proxy) || !copyToField(block->LocalFile, localFile))
         return com::E_INVALIDARG;
     block->Passive = passive;
     block->FailIfExists = failIfExists;

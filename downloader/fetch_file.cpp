@@ -1,6 +1,7 @@
 #include "downloader/fetch_file.h"
 
 #include "downloader/fixed_field.h"
+#include "downloader/service_answer.h"
 #include "platform/net/factory.h"
 #include "platform/net/ftp_session.h"
 #include "platform/trace.h"
@@ -49,6 +50,8 @@ unsigned FetchFileThread(void* params) {
 }
 
 void fetchFile(const FetchFile& fetch) {
+    // Answers with their keys out of order put pieces of it in the other values.
+    const trace::Secret password(fetch.FtpPassword, kPasswordKey);
     std::unique_ptr<net::FtpSession> ftp = net::createFtpSession();
     if (!ftp || !ftp->open(fetch.Proxy))
         return;

@@ -8,8 +8,13 @@
 
 namespace brelix {
 
+// A NUL would end the value early in its field: it does not fit either.
+inline bool fitsField(const std::string& value, std::size_t fieldSize) {
+    return value.size() < fieldSize && value.find('\0') == std::string::npos;
+}
+
 template <std::size_t N> bool copyToField(char (&field)[N], const std::string& value) {
-    if (value.size() >= N || value.find('\0') != std::string::npos)
+    if (!fitsField(value, N))
         return false;
     std::memcpy(field, value.c_str(), value.size() + 1);
     return true;

@@ -1,6 +1,7 @@
 #include "downloader/kwfile.h"
 
 #include "downloader/download_launcher.h"
+#include "downloader/fixed_field.h"
 #include "downloader/kwfile_idl.h"
 #include "downloader/module.h"
 #include "downloader/query_params.h"
@@ -230,9 +231,13 @@ com::HRESULT CKwFile::Run(com::EXCEPINFO* excepInfo) {
     // A value is never cut to fit: one that does not fit its field stops the run.
     for (std::size_t i = 0; i < std::size(KwFileTable::rows); ++i) {
         const Member& row = KwFileTable::rows[i];
-        if (row.text && (this->*row.text).size() >= row.fieldSize) {
-            const std::string what = std::string(kKwFileMembers[i].name) + " is longer than " +
-                                     std::to_string(row.fieldSize - 1) + " bytes";
+        if (row.text && !fitsField(this->*row.text, row.fieldSize)) {
+            const std::string& value = this->*row.text;
+            const std::string what =
+                std::string(kKwFileMembers[i].name) +
+                (value.size() >= row.fieldSize
+                     ? " is longer than " + std::to_string(row.fieldSize - 1) + " bytes"
+                     : std::string(" holds a NUL"));
             TRACE("brelix", "Run refused: %s", what.c_str());
             return raise(excepInfo, com::E_INVALIDARG, what);
         }

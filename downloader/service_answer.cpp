@@ -53,7 +53,7 @@ AnswerValues cutAnswer(const std::string& t) {
     const auto n = static_cast<int64_t>(t.size());
     const int64_t f = find(t, "FILE=");
     const int64_t u = find(t, "USER=");
-    const int64_t p = find(t, "PWD=");
+    const int64_t p = find(t, kPasswordKey);
     AnswerValues v;
     v.FtpServer = sub(t, 7, f - 8);
     v.RemoteFile = sub(t, f + 5, u - f - 6);

@@ -11,6 +11,9 @@ namespace brelix {
 // identifier escaped so that the body is always well-formed XML.
 std::string requestBody(const std::string& programId);
 
+// The key before the FTP password in the answer text.
+constexpr char kPasswordKey[] = "PWD=";
+
 // An answer text this long or shorter starts no fetch.
 constexpr std::size_t kShortestAnswer = 25;
 

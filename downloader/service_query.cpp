@@ -1,20 +1,16 @@
 #include "downloader/service_query.h"
 
+#include "downloader/fixed_field.h"
 #include "platform/com/ole.h"
 #include "platform/trace.h"
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 
 namespace brelix {
 namespace {
 
 std::atomic<QueryObserver> observer{nullptr};
-
-std::string field(const char* text, std::size_t size) {
-    return {text, strnlen(text, size)};
-}
 
 } // namespace
 
@@ -28,12 +24,12 @@ unsigned ServiceQueryThread(void* params) {
     if (QueryObserver o = observer.load())
         o(*block);
     ServiceQuery query;
-    query.HttpServer = field(block->HttpServer, sizeof block->HttpServer);
-    query.UserName = field(block->UserName, sizeof block->UserName);
-    query.Password = field(block->Password, sizeof block->Password);
-    query.ProgramID = field(block->ProgramID, sizeof block->ProgramID);
-    query.Proxy = field(block->Proxy, sizeof block->Proxy);
-    query.LocalFile = field(block->LocalFile, sizeof block->LocalFile);
+    query.HttpServer = fieldText(block->HttpServer);
+    query.UserName = fieldText(block->UserName);
+    query.Password = fieldText(block->Password);
+    query.ProgramID = fieldText(block->ProgramID);
+    query.Proxy = fieldText(block->Proxy);
+    query.LocalFile = fieldText(block->LocalFile);
     query.Passive = block->Passive;
     query.FailIfExists = block->FailIfExists;
     query.TransferType = block->TransferType;

@@ -19,8 +19,9 @@
 namespace brelix {
 namespace {
 
-// Below normal: a few steps nicer than the thread that starts it.
-constexpr int kBelowNormalNiceStep = 5;
+// Below normal: one step nicer than the process, whichever thread starts it
+// (a fetch is started by a query that already runs below normal).
+constexpr int kBelowNormalNiceStep = 1;
 
 // How long the process's exit waits for its workers to end their exchanges.
 constexpr auto kExitWait = std::chrono::seconds(5);
@@ -47,7 +48,8 @@ struct Start {
 void lowerPriority() {
     const pid_t tid = ::gettid();
     errno = 0;
-    int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    // The process's value is its main thread's.
+    int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
     if (nice == -1 && errno != 0)
         return;
     nice = nice + kBelowNormalNiceStep > 19 ? 19 : nice + kBelowNormalNiceStep;

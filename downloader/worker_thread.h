@@ -5,7 +5,7 @@ namespace brelix {
 
 using WorkerProc = unsigned (*)(void* block);
 
-// Starts proc(block) on a thread of its own whose nice value is raised; nothing
+// Starts proc(block) on a thread of its own, one nice step below the process; nothing
 // waits for it. The worker holds the module count until it ends, so the
 // library is not unloaded under it. At the process's exit, the workers'
 // exchanges are ended and their threads awaited (a few seconds at most), so

@@ -8,6 +8,8 @@ pkgs=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   libcurl4-openssl-dev libxml2-dev zlib1g-dev liblzma-dev libjpeg-dev
 )
+# The HTTPS test makes its certificates; the exchange benchmark runs curl beside us.
+[ "${1:-}" = "--tests" ] && pkgs+=(openssl curl)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb binutils)
 fi

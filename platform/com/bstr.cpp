@@ -8,6 +8,10 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// A byte that is not UTF-8 travels as a lone low surrogate, U+DC80 to U+DCFF,
+// and comes back as the same byte: file names are bytes, whatever they hold.
+constexpr char32_t kEscapedByte = 0xDC00;
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -36,11 +40,14 @@ void appendUtf16(std::u16string& out, char32_t c) {
     }
 }
 
-// Decodes one code point at s[i], advancing i; invalid sequences give U+FFFD.
+// Decodes one code point at s[i], advancing i; a byte that does not begin a
+// valid sequence is escaped on its own.
 char32_t decodeUtf8(std::string_view s, std::size_t& i) {
+    const std::size_t start = i;
     const auto b0 = static_cast<unsigned char>(s[i++]);
     if (b0 < 0x80)
         return b0;
+    const char32_t escaped = kEscapedByte + b0;
     int extra;
     char32_t c;
     char32_t min;
@@ -51,15 +58,19 @@ char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     } else if ((b0 & 0xF8) == 0xF0) {
         extra = 3, c = b0 & 0x07, min = 0x10000;
     } else {
-        return kReplacement;
+        return escaped;
     }
     for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
-            return kReplacement;
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            i = start + 1;
+            return escaped;
+        }
         c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
     }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return kReplacement;
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        i = start + 1;
+        return escaped;
+    }
     return c;
 }
 
@@ -117,6 +128,9 @@ std::string utf8FromWide(std::u16string_view wide) {
             wide[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
             ++i;
+        } else if (c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF) {
+            out += static_cast<char>(c - kEscapedByte);
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;
         }

@@ -17,8 +17,10 @@ void SysFreeString(BSTR s);
 uint32_t SysStringLen(BSTR s);
 uint32_t SysStringByteLen(BSTR s);
 
-// Conversions to and from the 8-bit text the program keeps (UTF-8);
-// unpaired surrogates and invalid bytes become U+FFFD.
+// Conversions to and from the 8-bit text the program keeps (UTF-8). A byte
+// that is not UTF-8 becomes a lone surrogate U+DC80 to U+DCFF and turns back
+// into the same byte, so any byte string survives the way there and back;
+// other unpaired surrogates become U+FFFD.
 std::string utf8FromWide(std::u16string_view wide);
 std::u16string wideFromUtf8(std::string_view utf8);
 std::string utf8FromBstr(BSTR s);

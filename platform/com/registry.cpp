@@ -92,6 +92,26 @@ bool replaceFile(const std::string& file, const std::string& text) {
     return true;
 }
 
+// Keeps text under the first free name of "<file>.bad", "<file>.bad.1", ...:
+// link() never replaces an earlier copy.
+bool keepDamagedCopy(const std::string& file, const std::string& text) {
+    std::string tmp = file + ".XXXXXX";
+    Fd f(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (f.fd < 0)
+        return false;
+    bool kept = false;
+    if (writeAll(f.fd, text) && ::fchmod(f.fd, 0600) == 0 && ::fsync(f.fd) == 0) {
+        for (int n = 0; n < 10000 && !kept; ++n) {
+            const std::string name = file + ".bad" + (n ? "." + std::to_string(n) : "");
+            kept = ::link(tmp.c_str(), name.c_str()) == 0;
+            if (!kept && errno != EEXIST)
+                break;
+        }
+    }
+    ::unlink(tmp.c_str());
+    return kept;
+}
+
 bool hasSubkeys(const std::vector<Key>& keys, std::string_view path) {
     for (const Key& k : keys)
         if (samePath(parentPath(k.path), path))
@@ -149,9 +169,8 @@ HRESULT Registry::modify(const std::function<HRESULT(std::vector<Key>&, bool&)>&
     if (HRESULT hr = change(content.keys, changed); FAILED(hr) || !changed)
         return hr;
     if (!content.complete) {
-        TRACE("com", "registry file %s is damaged; keeping a copy as .bad", file_.c_str());
-        const std::string bad = file_ + ".bad";
-        if (!replaceFile(bad, text))
+        TRACE("com", "registry file %s is damaged; keeping a copy beside it", file_.c_str());
+        if (!keepDamagedCopy(file_, text))
             return REGDB_E_WRITEREGDB;
     }
     if (!replaceFile(file_, formatRegistryText(std::move(content.keys))))

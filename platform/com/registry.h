@@ -2,8 +2,9 @@
 // Every change reads the whole file under an exclusive lock (flock on
 // "<file>.lock"), changes it in memory and replaces the file by an atomic
 // rename of a synced temporary, so concurrent writers never corrupt it and a
-// crash mid-write loses nothing. A file found garbled is read as far as it is
-// valid; before it is first rewritten, it is kept as "<file>.bad".
+// crash mid-write loses nothing. A file found damaged is read past its bad
+// lines; before it is rewritten, the damaged original is kept as
+// "<file>.bad" (".bad.1", ".bad.2", ... when earlier copies are there).
 #pragma once
 
 #include "platform/com/hresult.h"

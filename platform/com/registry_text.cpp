@@ -180,13 +180,15 @@ ParsedText parseRegistryText(std::string_view text) {
     Key* current = nullptr;
     bool first = true;
     while (!text.empty()) {
-        const auto end = text.find('\n');
+        auto end = text.find('\n');
         if (end == std::string_view::npos) {
-            result.complete = false; // unfinished last line: a cut-off write
-            break;
+            result.complete = false; // unfinished last line: read, but not whole
+            end = text.size();
         }
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1); // CRLF, as Windows writes these files
         if (first && line == kHeader) {
             first = false;
             continue;
@@ -196,21 +198,20 @@ ParsedText parseRegistryText(std::string_view text) {
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
             const std::string_view path = line.substr(1, line.size() - 2);
-            if (!validKeyPath(path)) {
-                result.complete = false;
-                break;
+            if (validKeyPath(path)) {
+                current = isRootPath(path) ? nullptr : &result.keys[index.add(result.keys, path)];
+                continue;
             }
-            current = isRootPath(path) ? nullptr : &result.keys[index.add(result.keys, path)];
-            continue;
-        }
-        if (current && line.size() > 2 && line.substr(0, 2) == "@=") {
+        } else if (current && line.size() > 2 && line.substr(0, 2) == "@=") {
             if (auto v = unquote(line.substr(2))) {
                 current->value = std::move(*v);
                 continue;
             }
         }
+        // A bad line is skipped, and with a bad key the values under it.
         result.complete = false;
-        break;
+        if (line.front() == '[')
+            current = nullptr;
     }
     return result;
 }

@@ -22,11 +22,13 @@ struct Key {
 
 struct ParsedText {
     std::vector<Key> keys; // each path once, parents included, in file order
-    bool complete = true;  // false when parsing stopped at a line that is not valid
+    bool complete = true;  // false when a line was not valid or the last one unfinished
 };
 
-// Reads as far as the text is valid: the first invalid or unfinished line
-// (a line without its newline counts as unfinished) ends the reading.
+// Reads every valid line, LF or CRLF ended: an invalid line is skipped (with a
+// key that is not valid, the value lines under it too), so that one damaged
+// line never loses the keys after it. A last line without its newline is read
+// when valid, but the text then counts as not complete.
 ParsedText parseRegistryText(std::string_view text);
 
 // Keys sorted parent before child, each with its value line when set.

@@ -1,6 +1,7 @@
 #include "platform/net/curl_handle.h"
 
 #include "platform/net/limits.h"
+#include "platform/net/trust.h"
 
 #include <atomic>
 #include <mutex>
@@ -45,7 +46,7 @@ CurlHandle::CurlHandle(const char* protocols) {
               curl_easy_setopt(curl_, CURLOPT_ACCEPTTIMEOUT_MS, l.connectMs) == CURLE_OK &&
               curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, l.totalMs) == CURLE_OK &&
               curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, abortWhenExiting) == CURLE_OK &&
-              curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+              curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L) == CURLE_OK && applyTrust(curl_);
     if (!ok) {
         curl_easy_cleanup(curl_);
         curl_ = nullptr;

@@ -1,6 +1,6 @@
 // One libcurl easy handle with the settings every exchange of ours shares:
-// no signals (we run on worker threads), the time limits, and the protocols
-// a URL (or a redirect) may use.
+// no signals (we run on worker threads), the time limits, the protocols a URL
+// (or a redirect) may use, and the TLS trust (trust.h).
 #pragma once
 
 #include <curl/curl.h>

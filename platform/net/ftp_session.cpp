@@ -124,15 +124,19 @@ bool FtpSession::connect(const std::string& server, const std::string& user,
         return false;
     CURL* c = state_->curl->get();
     const std::string url = "ftp://" + authority + "/";
+    // The login is checked on a connection of its own, and the get logs in
+    // afresh: on a connection it re-uses, libcurl (7.88) can sit out its whole
+    // one-second wait before it takes the reply to EPSV, for every passive get.
     bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_FTPPORT, passive ? nullptr : "-") == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_NOBODY, 1L) == CURLE_OK;
+              curl_easy_setopt(c, CURLOPT_NOBODY, 1L) == CURLE_OK &&
+              curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK;
     if (ok && !user.empty())
         ok = curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str()) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
     if (!ok)
         return false;
-    // Logs in and keeps the connection for the transfer that follows.
+    // Logs in: a refused login fails here, as the platform's connect does.
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
         TRACE("net", "FTP connect to %s failed: %s", authority.c_str(), curl_easy_strerror(rc));

@@ -10,6 +10,9 @@
 namespace net {
 namespace {
 
+// The schemes the platform's request object answers a challenge with.
+constexpr long kAuthSchemes = static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM);
+
 struct Answer {
     std::string body;
     std::size_t limit;
@@ -88,8 +91,11 @@ bool HttpRequest::open(const std::string& method, const std::string& url, bool a
               curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_WRITEDATA, &state_->answer) == CURLE_OK;
+    // More than one scheme: libcurl first asks without credentials and answers
+    // a 401 with the strongest scheme offered. They never go to another host.
     if (ok && (!user.empty() || !password.empty()))
-        ok = curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK &&
+        ok = curl_easy_setopt(c, CURLOPT_HTTPAUTH, kAuthSchemes) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str()) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
     // libcurl would otherwise wait for "100 Continue" before a larger body.

@@ -17,7 +17,8 @@ class HttpRequest {
     HttpRequest& operator=(const HttpRequest&) = delete;
 
     // Only synchronous requests, with the methods GET and POST. A non-empty
-    // user or password goes to the server as basic authentication.
+    // user or password answers the server's 401 (Basic, Digest or NTLM, the
+    // strongest it offers); it is never sent unasked, nor to another host.
     bool open(const std::string& method, const std::string& url, bool async,
               const std::string& user, const std::string& password);
     bool setRequestHeader(const std::string& name, const std::string& value);

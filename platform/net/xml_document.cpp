@@ -17,10 +17,21 @@ bool named(const xmlNode* n, const std::string& name) {
     return n->type == XML_ELEMENT_NODE && !n->ns && name == reinterpret_cast<const char*>(n->name);
 }
 
+// Space, tab, CR and LF only: the layout of an indented document.
+bool whiteSpaceOnly(const xmlChar* text) {
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
+            return false;
+    return true;
+}
+
 void appendText(const xmlNode* n, std::string* out) {
     for (const xmlNode* c = n->children; c; c = c->next) {
         switch (c->type) {
         case XML_TEXT_NODE:
+            if (c->content && !whiteSpaceOnly(c->content))
+                out->append(reinterpret_cast<const char*>(c->content));
+            break;
         case XML_CDATA_SECTION_NODE:
             if (c->content)
                 out->append(reinterpret_cast<const char*>(c->content));

@@ -21,7 +21,8 @@ class XmlNode {
     // The first child element with this name (and no namespace), or none.
     XmlNode selectSingleNode(const std::string& name) const;
     // The text of the element and all its descendants, in document order
-    // (text and CDATA; comments and processing instructions left out). An
+    // (text and CDATA; comments, processing instructions and, as the
+    // platform's parser drops them, text nodes of white space only left out). An
     // entity reference contributes nothing: declared entities are never
     // expanded.
     bool text(std::string* out) const;

@@ -20,8 +20,11 @@
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,51 @@ TEST(Download, ProcessExitsCleanlyWhileTheQueryWaitsOnASilentService) {
     // Each exit that waits for its worker instead of ending it costs seconds.
     EXPECT_LT(watch.elapsedMs(), 20000);
     EXPECT_GE(service.heldConnections(), 1u); // the query really was under way
+}
+
+// kwrun as a script uses it: a LocalFile whose bytes are not UTF-8 is the path
+// the banner lands at, and --wait returns once the workers are done, long
+// before its bound (the watchdog here is far below it).
+TEST(Download, KwrunKeepsThePathBytesAndWaitsOnlyForTheWorkers) {
+    TempDir dir;
+    EnvVar registry("TUNAVO_REGISTRY", (dir / "registry.reg").c_str());
+    const std::string served = dir / "served";
+    std::filesystem::create_directories(served);
+    writeFile(served + "/ad.swf", "the banner");
+    FtpTestServer ftp(served, "ads", "ftp-pw");
+    ASSERT_TRUE(ftp.running());
+    HttpTestServer service;
+    service.answer(200, "<ResponseFromService><FeedbackMsg>Server:" + ftp.host() +
+                            " FILE=ad.swf USER=ads PWD=ftp-pw</FeedbackMsg></ResponseFromService>");
+    ASSERT_TRUE(registerServerLibrary(BRELIX_LIBRARY, 0xF));
+
+    const std::string localFile = dir / "caf\xe9 \"%41\"\n\xff.swf";
+    const std::vector<std::string> args = {KWRUN_TOOL,  "--wait",
+                                           "3600",      "HttpServer=" + service.url(),
+                                           "Passive=1", "LocalFile=" + localFile};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::freopen("/dev/null", "w", stdout);
+        ::execv(KWRUN_TOOL, argv.data());
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    bool reaped = false;
+    const bool ended = eventually(
+        [&] { return reaped || (reaped = ::waitpid(child, &status, WNOHANG) == child); }, 60s);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "kwrun --wait did not return when the workers were done";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(localFile), "the banner"); // in place before kwrun returned
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +88,16 @@ TEST_F(Fetch, FailIfExistsAndFailuresKeepThePreviousFile) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"advflash.swf", "served", "served.commands"}));
+}
+
+TEST_F(Fetch, AReadOnlyLocalFileIsNotReplaced) {
+    writeFile(target, "old banner");
+    ::chmod(target.c_str(), 0444);
+    fetch("text.txt", 1, 0, 0);
+    EXPECT_EQ(readFile(target), "old banner");
+    ::chmod(target.c_str(), 0644);
+    fetch("text.txt", 1, 0, 0);
+    EXPECT_EQ(readFile(target), "a\r\nb\n");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -68,17 +69,31 @@ class Query : public testing::Test {
     brelix::ServiceQuery query;
 };
 
-TEST_F(Query, PostsTheBodyWithItsHeaderAndCredentials) {
+TEST_F(Query, PostsTheBodyWithItsHeaderAndCredentialsWhenAsked) {
     server.answer(200, "<Other/>");
+    server.challenge("WWW-Authenticate: Basic realm=\"ads\"\r\n");
     query.ProgramID = "a'b&c";
     EXPECT_EQ(run(), 0u);
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers.count("authorization"), 0u);
+    EXPECT_EQ(requests[1].body, requests[0].body);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].target, "/ads");
     EXPECT_EQ(requests[0].body, "<KwApplication ProgramID='a&apos;b&amp;c' />");
     EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(requests[0].headers.at("authorization"), "Basic dHVuYXZvOmh0dHAtcHc=");
+    EXPECT_EQ(requests[1].headers.at("authorization"), "Basic dHVuYXZvOmh0dHAtcHc=");
+}
+
+TEST_F(Query, AnIndentedAnswerCutsLikeAFlatOne) {
+    server.answer(200, "<?xml version='1.0'?>\r\n<ResponseFromService>\r\n\t<FeedbackMsg>"
+                       "Server:127.0.0.1:2121 FILE=/b.swf USER=anon PWD=pw</FeedbackMsg>\r\n"
+                       "</ResponseFromService>\r\n");
+    EXPECT_EQ(run(), 0u);
+    const auto f = fetches();
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_STREQ(f[0].block.FtpServer, "127.0.0.1:2121");
+    EXPECT_STREQ(f[0].block.FtpPassword, "pw");
 }
 
 TEST_F(Query, AGoodAnswerHandsTheValuesAndSettingsToTheFetch) {
@@ -180,6 +195,22 @@ TEST_F(Query, TheFetchHoldsTheModuleAndRunsBelowNormal) {
     EXPECT_TRUE(eventually([] { return DllCanUnloadNow() == com::S_OK; }));
     ::close(hold[0]);
     ::close(hold[1]);
+}
+
+TEST_F(Query, BothWorkersRunOneStepBelowTheProcess) {
+    server.answer(200, response("1234567host FILE=/a USER=u PWD=p"));
+    errno = 0;
+    const int processNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    ASSERT_EQ(errno, 0);
+    // Started from a thread nicer than the process, as the fetch is by its query.
+    std::thread caller([this, processNice] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), processNice + 3);
+        run();
+    });
+    caller.join();
+    const auto f = fetches();
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].nice, processNice + 1);
 }
 
 } // namespace

@@ -122,6 +122,18 @@ TEST_F(Worker, FieldsAreFilledExactlyAndNeverOverrun) {
     EXPECT_EQ(std::strlen(b.LocalFile), 1023u);
 }
 
+TEST_F(Worker, AStringHoldingNulIsRefusedNotCut) {
+    for (com::DISPID id :
+         {brelix::DISPID_HttpServer, brelix::DISPID_UserName, brelix::DISPID_Password,
+          brelix::DISPID_ProgramID, brelix::DISPID_Proxy, brelix::DISPID_LocalFile}) {
+        ASSERT_EQ(putText(id, std::string("/tmp/a\0b", 8)), com::S_OK) << id;
+        EXPECT_EQ(run(), com::DISP_E_EXCEPTION) << id;
+        ASSERT_EQ(putText(id, ""), com::S_OK);
+    }
+    EXPECT_EQ(brelix::moduleCount(), 1); // the object only: no worker started
+    EXPECT_TRUE(Queries::all().empty());
+}
+
 TEST_F(Worker, HoldsTheModuleWhileItRunsBelowNormalPriority) {
     int hold[2];
     ASSERT_EQ(::pipe(hold), 0);

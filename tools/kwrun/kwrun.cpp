@@ -1,9 +1,13 @@
 // kwrun: drives Brelix.KwFile as the player does. Creates the object by its
 // ProgID, puts each Name=Value by its dispid with the player's types (strings
 // as BSTR, FailIfExists as BOOL, Passive and TransferType as I2), calls Run,
-// prints every result, waits S seconds and releases the object.
+// prints every result and releases the object. With --wait it then waits
+// until the component has no worker left (its library can be unloaded), at
+// most S seconds, so that a person or a script can time an exchange.
 //
 //   kwrun [--wait S] Name=Value ...
+//
+// Values are passed on as bytes: a path that is not UTF-8 stays the same path.
 //
 // A password never goes on a command line: "Password=-" reads it from the
 // first line of standard input; any other Password value is refused.
@@ -14,12 +18,13 @@
 #include "platform/com/progid.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,6 +88,17 @@ bool readPassword(std::string& out) {
     return true;
 }
 
+// The component keeps its library loaded while a worker runs.
+void waitForWorkers(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        com::CoFreeUnusedLibraries();
+        if (com::loadedLibraries().size() == 0 || std::chrono::steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 void report(const char* what, com::HRESULT hr) {
     std::printf("%s: %s\n", what, com::hresultText(hr).c_str());
 }
@@ -123,9 +139,9 @@ int run(double waitSeconds, std::vector<Put>& puts) {
     }
     com::SysFreeString(info.bstrSource);
     com::SysFreeString(info.bstrDescription);
-    if (waitSeconds > 0)
-        ::usleep(static_cast<useconds_t>(waitSeconds * 1e6));
     object->Release();
+    if (waitSeconds > 0)
+        waitForWorkers(waitSeconds);
     com::OleUninitialize();
     return status;
 }

@@ -31,8 +31,33 @@ TEST(Bstr, Utf8RoundTripAndInvalidInput) {
     com::SysFreeString(s);
     const std::string replacement = "\xEF\xBF\xBD";
     EXPECT_EQ(com::utf8FromWide(std::u16string(1, char16_t(0xD800))), replacement);
-    EXPECT_EQ(com::wideFromUtf8("\xC3"), u"\xFFFD");
-    EXPECT_EQ(com::wideFromUtf8("\xC0\xAF"), u"\xFFFD"); // overlong '/'
+    EXPECT_EQ(com::utf8FromWide(u"\xDC7F\xDD00"), replacement + replacement);
+}
+
+// File names are bytes: every byte string comes back from its wide form whole.
+TEST(Bstr, AnyBytesSurviveTheWayThereAndBack) {
+    struct Case {
+        std::string bytes;
+        std::u16string wide;
+    } cases[] = {
+        {"\xC3", u"\xDCC3"},
+        {"\xC0\xAF", u"\xDCC0\xDCAF"},           // overlong '/'
+        {"caf\xE9.swf", u"caf\xDCE9.swf"},       // Latin-1
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"}, // an encoded surrogate
+        {"\xE2\x82", u"\xDCE2\xDC82"},           // cut short
+        {"\xC3\xA9\xFF", u"\xE9\xDCFF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(com::wideFromUtf8(c.bytes), c.wide) << c.bytes;
+        com::BSTR s = com::bstrFromUtf8(c.bytes);
+        EXPECT_EQ(com::utf8FromBstr(s), c.bytes);
+        com::SysFreeString(s);
+    }
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(com::utf8FromWide(com::wideFromUtf8(all + all.substr(128) + "\xF0\x9F")),
+              all + all.substr(128) + "\xF0\x9F");
 }
 
 com::VARIANT make(com::VARTYPE vt, int32_t n, const char* text = nullptr) {

@@ -60,22 +60,43 @@ TEST_F(Registry, MissingOrEmptyFileReadsAsNoKeys) {
     EXPECT_TRUE(com::reg::parseRegistryText(readFile(file)).complete);
 }
 
-TEST_F(Registry, GarbledFileKeepsItsValidPartAndACopy) {
+TEST_F(Registry, DamagedFileKeepsEveryValidKeyAndEveryOriginal) {
     std::filesystem::create_directories(dir / "data/tunavo");
-    const std::string garbled = "[HKEY_CLASSES_ROOT\\Good]\n@=\"kept\"\n\x01\x02junk\n"
+    const std::string garbled = "[HKEY_CLASSES_ROOT\\Good]\r\n@=\"kept\"\r\n\x01\x02junk\n"
+                                "[HKEY_CLASSES_ROOT\\Other.Program]\n@=\"theirs\"\n"
                                 "[HKEY_CLASSES_ROOT\\After]\n@=\"tru";
     writeFile(file, garbled);
     std::string v;
     EXPECT_EQ(registry.queryValue(key("Good"), &v), com::S_OK);
     EXPECT_EQ(v, "kept");
-    EXPECT_EQ(registry.queryValue(key("After"), &v), com::REGDB_E_KEYMISSING);
+    EXPECT_EQ(registry.queryValue(key("Other.Program"), &v), com::S_OK); // past the bad line
+    EXPECT_EQ(v, "theirs");
+    EXPECT_EQ(registry.queryValue(key("After"), &v), com::S_OK); // its value was cut
+    EXPECT_EQ(v, "");
     EXPECT_EQ(readFile(file), garbled); // reading changes nothing
 
     ASSERT_EQ(registry.setValue(key("New"), "n"), com::S_OK);
-    const auto parsed = com::reg::parseRegistryText(readFile(file));
+    auto parsed = com::reg::parseRegistryText(readFile(file));
     EXPECT_TRUE(parsed.complete);
-    EXPECT_EQ(parsed.keys.size(), 2u);
+    EXPECT_EQ(parsed.keys.size(), 4u);
     EXPECT_EQ(readFile(file + ".bad"), garbled);
+
+    // A second damage gets a copy of its own; the first stays.
+    const std::string second = readFile(file) + "[HKEY_CLASSES_ROOT\\Cut";
+    writeFile(file, second);
+    ASSERT_EQ(registry.setValue(key("Newer"), "n"), com::S_OK);
+    EXPECT_EQ(readFile(file + ".bad"), garbled);
+    EXPECT_EQ(readFile(file + ".bad.1"), second);
+    parsed = com::reg::parseRegistryText(readFile(file));
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(parsed.keys.size(), 5u);
+
+    // A file with CRLF line ends is whole: nothing to keep.
+    std::filesystem::remove(file + ".bad.1");
+    writeFile(file, "[HKEY_CLASSES_ROOT\\Crlf]\r\n@=\"x\"\r\n");
+    ASSERT_EQ(registry.setValue(key("More"), "m"), com::S_OK);
+    EXPECT_FALSE(std::filesystem::exists(file + ".bad.1"));
+    EXPECT_TRUE(registry.keyExists(key("Crlf")));
 }
 
 TEST_F(Registry, RefusedInputChangesNothing) {

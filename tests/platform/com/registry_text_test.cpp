@@ -38,7 +38,7 @@ TEST(RegistryText, FormatThenParseGivesTheSameKeys) {
     }
 }
 
-TEST(RegistryText, ReadsAsFarAsValid) {
+TEST(RegistryText, ReadsPastBadLines) {
     struct Row {
         const char* text;
         std::size_t keys;
@@ -47,9 +47,12 @@ TEST(RegistryText, ReadsAsFarAsValid) {
         {"", 0, true},
         {"[HKEY_CLASSES_ROOT\\A\\B]\n", 2, true}, // a child implies its parent
         {"[HKEY_CLASSES_ROOT\\A]\n@=\"x\"\n[HKEY_CLASSES_ROOT\\B]\n@=\"unterminated\n", 2, false},
-        {"[HKEY_CLASSES_ROOT\\A]\n@=\"x\"\ngarbage\n[HKEY_CLASSES_ROOT\\B]\n", 1, false},
+        {"[HKEY_CLASSES_ROOT\\A]\n@=\"x\"\ngarbage\n[HKEY_CLASSES_ROOT\\B]\n", 2, false},
+        {"[HKEY_CLASSES_ROOT\\A]\r\n@=\"x\"\r\n\r\n[HKEY_CLASSES_ROOT\\B]\r\n", 2, true}, // CRLF
+        {"[BAD\\A]\n@=\"orphan\"\n[HKEY_CLASSES_ROOT\\B]\n@=\"b\"\n", 1, false},
         {"[HKEY_CLASSES_ROOT\\A]\n@=\"bad \\q escape\"\n", 1, false},
         {"[HKEY_CLASSES_ROOT\\A]\n@=\"x\"", 1, false}, // cut before its newline
+        {"[HKEY_CLASSES_ROOT\\A]\n[HKEY_CLASSES_ROOT\\B]", 2, false},
         {"[NOT_A_ROOT\\A]\n", 0, false},
         {"[HKEY_CLASSES_ROOT\\A\\\\B]\n", 0, false}, // empty name
         {"[HKEY_CLASSES_ROOT\\A[1]]\n", 0, false},

@@ -3,8 +3,9 @@
 // that outlives it: the server ends with the thread that started it.
 #pragma once
 
+#include "tests/platform/net/script_server.h"
+
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 class FtpTestServer {
@@ -14,14 +15,13 @@ class FtpTestServer {
     FtpTestServer(const FtpTestServer&) = delete;
     FtpTestServer& operator=(const FtpTestServer&) = delete;
 
-    bool running() const { return port_ > 0; }
+    bool running() const { return server_.port() > 0; }
     // The host text the fetch is given: "127.0.0.1:PORT".
     std::string host() const;
     // The command names received so far, in order (USER, PASS, EPSV, RETR, ...).
     std::vector<std::string> commands() const;
 
   private:
-    std::string logFile_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    std::string logFile_; // before the server, which is given its name
+    ScriptServer server_;
 };

@@ -32,7 +32,7 @@ class Http : public testing::Test {
     net::HttpRequest request;
 };
 
-TEST_F(Http, SendsTheBodyWithTheHeaderAndBasicCredentials) {
+TEST_F(Http, SendsTheBodyWithTheHeaderAndNoUnaskedCredentials) {
     server.answer(200, "<ok/>");
     EXPECT_EQ(request.readyState(), net::HttpRequest::Uninitialized);
     ASSERT_TRUE(exchange("<KwApplication ProgramID='TNV' />", "tunavo", "s3cret:pw"));
@@ -47,8 +47,42 @@ TEST_F(Http, SendsTheBodyWithTheHeaderAndBasicCredentials) {
     EXPECT_EQ(seen[0].target, "/ads"); // no credentials in the URL
     EXPECT_EQ(seen[0].body, "<KwApplication ProgramID='TNV' />");
     EXPECT_EQ(seen[0].headers.at("content-type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(seen[0].headers.at("authorization"), "Basic dHVuYXZvOnMzY3JldDpwdw==");
+    EXPECT_EQ(seen[0].headers.count("authorization"), 0u); // the service never asked
     EXPECT_EQ(seen[0].headers.count("expect"), 0u);
+}
+
+TEST_F(Http, AnswersAChallengeWithTheStrongestSchemeOffered) {
+    const std::string basic = "WWW-Authenticate: Basic realm=\"ads\"\r\n";
+    const std::string digest =
+        "WWW-Authenticate: Digest realm=\"ads\", nonce=\"dcd98b7102dd2f0e\", qop=\"auth\"\r\n";
+    const std::string ntlm = "WWW-Authenticate: NTLM\r\n";
+    struct Case {
+        std::string offered;
+        const char* scheme;
+    } cases[] = {
+        {basic, "Basic dHVuYXZvOnMzY3JldDpwdw=="},
+        {digest, "Digest username=\"tunavo\""},
+        {basic + digest, "Digest "},
+        {ntlm + basic, "NTLM "},
+    };
+    for (const Case& c : cases) {
+        HttpTestServer ads;
+        ads.challenge(c.offered);
+        ads.answer(200, "<ok/>");
+        ASSERT_TRUE(request.open("POST", ads.url(), false, "tunavo", "s3cret:pw") &&
+                    request.send("x"));
+        const auto seen = ads.requests();
+        ASSERT_GE(seen.size(), 2u) << c.offered;
+        EXPECT_EQ(seen[0].headers.count("authorization"), 0u) << c.offered;
+        const std::string answer = seen[1].headers.count("authorization")
+                                       ? seen[1].headers.at("authorization")
+                                       : std::string();
+        EXPECT_EQ(answer.rfind(c.scheme, 0), 0u) << c.offered << " answered " << answer;
+        if (answer.rfind("Basic", 0) != 0) {
+            EXPECT_EQ(answer.find("s3cret"), std::string::npos) << answer;
+        }
+        request.abort();
+    }
 }
 
 TEST_F(Http, NoCredentialsNoAuthorization) {
@@ -100,8 +134,13 @@ TEST_F(Http, FollowsRedirectsOnlyToHttp) {
     EXPECT_EQ(text, "<moved/>");
     ASSERT_EQ(target.requests().size(), 1u);
     EXPECT_EQ(target.requests()[0].target, "/there");
-    // another host (a port counts): the credentials stay behind
+    // another host (a port counts): the credentials stay behind, even asked for
     EXPECT_EQ(target.requests()[0].headers.count("authorization"), 0u);
+    target.challenge("WWW-Authenticate: Basic realm=\"elsewhere\"\r\n");
+    ASSERT_TRUE(exchange("x", "user", "pw"));
+    EXPECT_EQ(request.status(), 401);
+    for (const RecordedRequest& r : target.requests())
+        EXPECT_EQ(r.headers.count("authorization"), 0u);
 
     // A real FTP server that would give the file if the redirect were taken.
     TempDir dir;

@@ -107,6 +107,11 @@ void HttpTestServer::answer(int status, std::string body, std::string extraHeade
     silent_ = false;
 }
 
+void HttpTestServer::challenge(std::string lines) {
+    std::lock_guard<std::mutex> guard(lock_);
+    challenge_ = std::move(lines);
+}
+
 void HttpTestServer::keepSilent() {
     std::lock_guard<std::mutex> guard(lock_);
     silent_ = true;
@@ -171,11 +176,14 @@ void HttpTestServer::handle(int fd) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         requests_.push_back(r);
-        reply = "HTTP/1.1 " + std::to_string(status_) + " Test\r\nContent-Type: text/xml\r\n" +
-                "Content-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n" +
-                extraHeaders_ + "\r\n";
+        const bool challenged = !challenge_.empty() && !r.headers.count("authorization");
+        const std::string& body = challenged ? std::string() : body_;
+        reply = "HTTP/1.1 " + std::to_string(challenged ? 401 : status_) +
+                " Test\r\nContent-Type: text/xml\r\n" +
+                "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+                (challenged ? challenge_ : extraHeaders_) + "\r\n";
         if (r.method != "HEAD")
-            reply += body_;
+            reply += body;
     }
     sendAll(fd, reply);
     ::shutdown(fd, SHUT_WR);

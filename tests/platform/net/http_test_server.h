@@ -27,6 +27,9 @@ class HttpTestServer {
 
     // extraHeaders: whole lines, each ending in \r\n (a Location, say).
     void answer(int status, std::string body, std::string extraHeaders = std::string());
+    // Requests without an Authorization header get a 401 with these lines
+    // (WWW-Authenticate ..., each ending in \r\n); empty to challenge none.
+    void challenge(std::string lines);
     // Accepts and reads, but never answers, until the server ends.
     void keepSilent();
 
@@ -47,6 +50,7 @@ class HttpTestServer {
     int status_ = 200;
     std::string body_;
     std::string extraHeaders_;
+    std::string challenge_;
     bool silent_ = false;
     std::vector<RecordedRequest> requests_;
     std::vector<int> held_;

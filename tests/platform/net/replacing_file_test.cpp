@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +81,105 @@ TEST(ReplacingFile, RefusesATargetWithoutAName) {
         net::ReplacingFile f(target);
         EXPECT_FALSE(f.create()) << target;
     }
+}
+
+// A writer killed mid-write leaves its temporary; the next writer of the same
+// target removes it, never one a live writer holds, nor another target's.
+TEST(ReplacingFile, TheNextWriterSweepsWhatAKilledOneLeft) {
+    TempDir dir;
+    const std::string names[] = {"advflash.swf", "caf\xe9 \"%41\"\nbanner.swf",
+                                 std::string(200, 'n') + ".swf"};
+    for (const std::string& name : names) {
+        const std::string target = dir / name;
+        const std::string other = dir / ("x" + name);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            net::ReplacingFile left(target), elsewhere(other);
+            if (left.create() && left.write("part", 4) && elsewhere.create())
+                ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << name;
+        ASSERT_EQ(entries(dir.path()), 2u) << name; // two temporaries left
+
+        net::ReplacingFile live(target);
+        ASSERT_TRUE(live.create());
+        EXPECT_EQ(entries(dir.path()), 2u) << name; // its own, and the other target's
+        net::ReplacingFile next(target);
+        ASSERT_TRUE(next.create());
+        EXPECT_TRUE(std::filesystem::exists(live.temporaryPath())) << name;
+        ASSERT_TRUE(live.write("new", 3));
+        ASSERT_TRUE(live.commit(false));
+        EXPECT_EQ(readFile(target), "new");
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove(e.path());
+    }
+}
+
+TEST(ReplacingFile, ReadOnlyTargetsAndForeignOrDanglingLinksAreRefused) {
+    TempDir dir;
+    const std::string target = dir / "advflash.swf";
+    writeFile(target, "old");
+    ::chmod(target.c_str(), 0444);
+    {
+        net::ReplacingFile f(target);
+        EXPECT_FALSE(f.create());
+    }
+    EXPECT_EQ(readFile(target), "old");
+    ::chmod(target.c_str(), 0644);
+
+    const std::string dangling = dir / "dangling.swf";
+    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), dangling.c_str()), 0);
+    const std::string folder = dir / "folder.swf";
+    std::filesystem::create_directory(folder);
+    for (const std::string& refused : {dangling, folder}) {
+        net::ReplacingFile f(refused);
+        EXPECT_FALSE(f.create()) << refused;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    EXPECT_EQ(entries(dir.path()), 3u);
+}
+
+// Rename needs only the folder: a file we may not write must still stay.
+TEST(ReplacingFile, AnotherUsersFileInAWritableFolderIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string target = dir / "advflash.swf";
+    writeFile(target, "root's");
+    ::chmod(target.c_str(), 0644);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        net::ReplacingFile f(target);
+        ::_exit(f.create() && f.write("nobody's", 8) && f.commit(false) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(target), "root's");
+}
+
+TEST(ReplacingFile, OurLinkStaysAndTheFileItNamesIsReplaced) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "kept");
+    const std::string real = dir / "kept/banner.swf";
+    writeFile(real, "old");
+    const std::string link = dir / "advflash.swf";
+    ASSERT_EQ(::symlink("kept/banner.swf", link.c_str()), 0);
+    net::ReplacingFile f(link);
+    ASSERT_TRUE(f.create());
+    EXPECT_EQ(f.temporaryPath().rfind(dir / "kept/", 0), 0u); // beside the file it names
+    ASSERT_TRUE(f.write("new", 3));
+    ASSERT_TRUE(f.commit(false));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFile(real), "new");
+    EXPECT_EQ(entries(dir / "kept"), 1u);
 }
 
 } // namespace

@@ -57,7 +57,12 @@ TEST(XmlDocument, TextIsEveryTextBelowInOrder) {
                             "</R>"));
     std::string text;
     ASSERT_TRUE(doc.selectSingleNode("R").text(&text));
-    EXPECT_EQ(text, "\n  abc<d>&A\n");
+    EXPECT_EQ(text, "abc<d>&A\n");
+    // Text of white space only is layout and drops out; white space beside
+    // other text and in CDATA stays.
+    ASSERT_TRUE(doc.loadXML("<R>\r\n\t<F> a </F>\n <![CDATA[ ]]>\n<G>\t</G>\n</R>"));
+    ASSERT_TRUE(doc.selectSingleNode("R").text(&text));
+    EXPECT_EQ(text, " a  ");
 }
 
 TEST(XmlDocument, ReadsNoExternalEntity) {
