@@ -1,5 +1,7 @@
 #include "platform/files/drive_map.h"
 
+#include "platform/files/windows_name.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -116,24 +118,60 @@ bool DriveMap::toUnixPath(const std::string& path, std::string* unixPath) const 
     }
     if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
         return false;
-    if (path.size() > 2 && path[2] != '\\' && path[2] != '/')
+    if (path.size() > 2 && path[2] != '\\')
         return false; // "C:foo" is relative to a current folder we do not have
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     for (const Drive& d : drives_) {
         if (d.letter != letter)
             continue;
-        std::string rest = path.size() > 3 ? path.substr(3) : std::string();
-        std::replace(rest.begin(), rest.end(), '\\', '/');
         std::string out = d.mountPoint;
-        if (!rest.empty()) {
+        for (size_t at = 3; at < path.size();) {
+            size_t end = path.find('\\', at);
+            if (end == std::string::npos)
+                end = path.size();
             if (out.back() != '/')
                 out += '/';
-            out += rest;
+            out += LinuxNameOf(path.substr(at, end - at));
+            at = end + 1;
+            if (end + 1 == path.size() && out.back() != '/')
+                out += '/'; // a folder path keeps its trailing separator
         }
         *unixPath = out;
         return true;
     }
     return false;
+}
+
+const Drive* DriveMap::driveHolding(const std::string& unixPath) const {
+    const Drive* best = nullptr;
+    for (const Drive& d : drives_) {
+        const std::string& m = d.mountPoint;
+        const bool under = unixPath.compare(0, m.size(), m) == 0 &&
+                           (m == "/" || unixPath.size() == m.size() || unixPath[m.size()] == '/');
+        if (under && (!best || m.size() > best->mountPoint.size()))
+            best = &d;
+    }
+    return best;
+}
+
+bool DriveMap::toDrivePath(const std::string& unixPath, std::string* drivePath) const {
+    const Drive* drive = unixPath.empty() || unixPath[0] != '/' ? nullptr : driveHolding(unixPath);
+    if (!drive)
+        return false;
+    std::string out = std::string(1, drive->letter) + ":";
+    const std::string rest =
+        unixPath.substr(drive->mountPoint == "/" ? 0 : drive->mountPoint.size());
+    for (size_t at = 0; at < rest.size();) {
+        size_t end = rest.find('/', at + 1);
+        if (end == std::string::npos)
+            end = rest.size();
+        out += "\\" + WindowsNameOf(rest.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    if (out.size() == 2)
+        out += "\\";
+    *drivePath = out;
+    return true;
 }
 
 } // namespace files

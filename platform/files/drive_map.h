@@ -27,10 +27,18 @@ class DriveMap {
 
     const std::vector<Drive>& drives() const { return drives_; }
 
-    // "C:\Music\a b.mp3" (or with forward slashes) to its Unix path. An
-    // absolute Unix path comes back unchanged. Returns false for a relative
-    // path and for a drive letter that is not mapped.
+    // "C:\Music\a b.mp3" to its Unix path, each name by its Linux form
+    // (windows_name.h). An absolute Unix path comes back unchanged. Returns
+    // false for a relative path and for a drive letter that is not mapped.
     bool toUnixPath(const std::string& path, std::string* unixPath) const;
+
+    // The other way: an absolute Unix path as the path on the drive of the
+    // deepest mount point holding it ("/media/ann/My Stick/a.mp3" gives
+    // "F:\a.mp3"). False for a relative path.
+    bool toDrivePath(const std::string& unixPath, std::string* drivePath) const;
+
+    // The drive whose mount point is the deepest one above (or at) unixPath; null when none.
+    const Drive* driveHolding(const std::string& unixPath) const;
 
   private:
     std::vector<Drive> drives_;

@@ -47,7 +47,10 @@ TEST(DriveMapTest, TurnsWindowsPathsIntoUnixPaths) {
     };
     const Case cases[] = {
         {"C:\\Music\\Rock\\a b.mp3", "/Music/Rock/a b.mp3"},
-        {"c:/Music/x.mp3", "/Music/x.mp3"},
+        {"c:\\Music\\x.mp3", "/Music/x.mp3"},
+        {"C:/Music/x.mp3", nullptr}, // '/' belongs to a name: the separator is '\'
+        {"C:\\AC/DC\\Back.mp3", "/AC\\DC/Back.mp3"},
+        {"C:\\Music\\Rock\\", "/Music/Rock/"},
         {"C:\\", "/"},
         {"C:", "/"},
         {"E:\\Songs\\", "/data/Songs/"},
@@ -66,6 +69,34 @@ TEST(DriveMapTest, TurnsWindowsPathsIntoUnixPaths) {
             EXPECT_EQ(c.unixPath, unixPath);
         }
     }
+}
+
+// Every name Linux allows has one drive form and comes back from it.
+TEST(DriveMapTest, DrivePathsAndUnixPathsTurnIntoEachOther) {
+    const files::DriveMap map = files::DriveMap::fromMountsText(kMounts);
+    const struct {
+        const char* unixPath;
+        const char* drivePath;
+    } cases[] = {
+        {"/", "C:\\"},
+        {"/home/ann/a b.mp3", "C:\\home\\ann\\a b.mp3"},
+        {"/home/AC\\DC/x\\.mp3", "C:\\home\\AC/DC\\x/.mp3"},
+        {"/home/\\\\/\\", "C:\\home\\//\\/"},
+        {"/data/Songs/", "E:\\Songs\\"},
+        {"/data", "E:\\"},
+        {"/database/x", "C:\\database\\x"},
+        {"/media/ann/My Stick/d\xE9mo/two\nlines.mp3", "F:\\d\xE9mo\\two\nlines.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unixPath);
+        std::string drivePath, back;
+        ASSERT_TRUE(map.toDrivePath(c.unixPath, &drivePath));
+        EXPECT_EQ(c.drivePath, drivePath);
+        ASSERT_TRUE(map.toUnixPath(drivePath, &back));
+        EXPECT_EQ(c.unixPath, back);
+    }
+    std::string none;
+    EXPECT_FALSE(map.toDrivePath("relative/a.mp3", &none));
 }
 
 TEST(DriveMapTest, SystemMapStartsWithTheRootAsC) {
