@@ -1,6 +1,9 @@
 #include "player/browser/file_list_view.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
 
 namespace tunavo {
 namespace {
@@ -62,6 +65,20 @@ bool FileListView::RowSelected(int index) const {
 void FileListView::SetRowSelected(int index, bool selected) {
     if (QTreeWidgetItem* row = Row(index))
         row->setSelected(selected);
+}
+
+void FileListView::SelectAllRows() {
+    selectAll();
+}
+
+std::vector<int> FileListView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row + 1);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 } // namespace tunavo

@@ -26,6 +26,11 @@ class FileListView final : public QTreeWidget {
     void SetRowForeColor(int index, Rgb colour);
     bool RowSelected(int index) const;
     void SetRowSelected(int index, bool selected);
+    // Every row selected in one step: row by row, each step would cost the
+    // whole selection so far.
+    void SelectAllRows();
+    // The selected rows, in list order.
+    std::vector<int> SelectedRows() const;
 
   private:
     QTreeWidgetItem* Row(int index) const;
