@@ -1,13 +1,18 @@
 #include "platform/files/drive_map.h"
 
+#include "platform/files/drive_letters.h"
 #include "platform/files/windows_name.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 namespace {
@@ -48,8 +53,14 @@ bool isPseudoFileSystem(const std::string& fsType) {
     return kPseudo.count(fsType) != 0;
 }
 
-DriveMap DriveMap::fromMountsText(const std::string& mountsText,
-                                  bool (*isUsable)(const std::string& mountPoint)) {
+bool isRamDisk(const Drive& drive) {
+    const std::string& m = drive.mountPoint;
+    return drive.fsType == "tmpfs" &&
+           (m == "/tmp" || m.rfind("/tmp/", 0) == 0 || m.rfind("/media/", 0) == 0);
+}
+
+DriveMap DriveMap::fromMountsText(const std::string& mountsText, LetterAssignments* remembered,
+                                  bool (*isUsable)(const Drive& drive)) {
     // The last mount on a mount point hides the earlier ones.
     std::vector<Drive> mounts;
     std::istringstream lines(mountsText);
@@ -86,29 +97,91 @@ DriveMap DriveMap::fromMountsText(const std::string& mountsText,
 
     std::vector<Drive> further;
     for (const Drive& d : mounts) {
-        if (d.mountPoint == "/" || isPseudoFileSystem(d.fsType))
+        if (d.mountPoint == "/" || (isPseudoFileSystem(d.fsType) && !isRamDisk(d)))
             continue;
-        if (isUsable && !isUsable(d.mountPoint))
+        if (isUsable && !isUsable(d))
             continue;
         further.push_back(d);
     }
     std::sort(further.begin(), further.end(),
               [](const Drive& a, const Drive& b) { return a.mountPoint < b.mountPoint; });
-    char letter = 'D';
+
+    LetterAssignments none;
+    LetterAssignments& letters = remembered ? *remembered : none;
+    letters.erase('C');
+    std::set<char> taken = {'C'};
+    auto present = [&](const std::string& mountPoint) {
+        return std::any_of(further.begin(), further.end(),
+                           [&](const Drive& d) { return d.mountPoint == mountPoint; });
+    };
+    // A mount keeps the letter it was given; a new one takes the first letter
+    // never given, else the first one whose mount is gone.
+    std::vector<Drive*> fresh;
     for (Drive& d : further) {
-        if (letter > 'Z')
-            break;
-        d.letter = letter++;
-        map.drives_.push_back(d);
+        const auto known = std::find_if(letters.begin(), letters.end(), [&](const auto& entry) {
+            return entry.second == d.mountPoint && !taken.count(entry.first);
+        });
+        if (known == letters.end()) {
+            fresh.push_back(&d);
+            continue;
+        }
+        d.letter = known->first;
+        taken.insert(d.letter);
     }
+    for (Drive* d : fresh) {
+        d->letter = 0;
+        for (char l = 'D'; l <= 'Z' && !d->letter; ++l)
+            if (!taken.count(l) && !letters.count(l))
+                d->letter = l;
+        for (char l = 'D'; l <= 'Z' && !d->letter; ++l)
+            if (!taken.count(l) && !present(letters[l]))
+                d->letter = l;
+        if (!d->letter)
+            continue; // all 23 letters are in use
+        letters[d->letter] = d->mountPoint;
+        taken.insert(d->letter);
+    }
+    for (const Drive& d : further)
+        if (d.letter)
+            map.drives_.push_back(d);
+    std::sort(map.drives_.begin(), map.drives_.end(),
+              [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     return map;
 }
 
+namespace {
+
+bool isUsableSystemMount(const Drive& drive) {
+    if (!isFolder(drive.mountPoint))
+        return false;
+    return drive.fsType != "tmpfs" || access(drive.mountPoint.c_str(), W_OK) == 0;
+}
+
+} // namespace
+
 DriveMap DriveMap::fromSystem() {
-    std::ifstream in("/proc/self/mounts");
-    std::stringstream text;
-    text << in.rdbuf();
-    return fromMountsText(text.str(), isFolder);
+    // Read again only when the mount table changed: the kernel flags the open
+    // table with POLLPRI then.
+    static std::mutex mutex;
+    static const int table = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+    static std::optional<DriveMap> cached;
+    std::lock_guard<std::mutex> lock(mutex);
+    pollfd changed{table, POLLPRI, 0};
+    const bool stale = poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR));
+    if (cached && !stale && table >= 0)
+        return *cached;
+
+    std::string text;
+    char chunk[16384];
+    for (ssize_t n; table >= 0 &&
+                    (n = pread(table, chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0;)
+        text.append(chunk, static_cast<size_t>(n));
+    LetterAssignments letters = loadDriveLetters();
+    const LetterAssignments before = letters;
+    cached = fromMountsText(text, &letters, isUsableSystemMount);
+    if (letters != before)
+        saveDriveLetters(letters);
+    return *cached;
 }
 
 bool DriveMap::toUnixPath(const std::string& path, std::string* unixPath) const {

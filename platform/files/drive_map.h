@@ -1,8 +1,9 @@
 // Drive letters for Unix mount points, the way Wine's dosdevices lay them out:
 // C: is the root, then each further real mounted file system takes the next
-// letter, in the order of its mount point, so the letters stay put between runs.
+// free letter and keeps it: a letter stays with its mount while it exists.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,23 @@ struct Drive {
     std::string device;     // the mounted device or source ("/dev/sda1")
 };
 
+// The letters given so far: the mount point each letter stands for.
+using LetterAssignments = std::map<char, std::string>;
+
 class DriveMap {
   public:
     // Builds the map from the text of /proc/self/mounts (or one like it).
-    // isUsable, when given, can veto a mount point (the system map drops
-    // mount points that are not folders, such as files bind-mounted into a container).
+    // A mount found in remembered keeps its letter; each new one, in the
+    // order of the mount points, takes the first letter never given, else the
+    // first one whose mount is gone, and remembered records it. Without
+    // remembered, letters go out from D: in that order. isUsable, when given,
+    // can veto a mount (the system map drops mount points that are not
+    // folders, and RAM disks the user cannot write to). Drives come by letter.
     static DriveMap fromMountsText(const std::string& mountsText,
-                                   bool (*isUsable)(const std::string& mountPoint) = nullptr);
-    // The map of this process's mounts, read afresh on every call.
+                                   LetterAssignments* remembered = nullptr,
+                                   bool (*isUsable)(const Drive& drive) = nullptr);
+    // The map of this process's mounts with the letters remembered in
+    // drive_letters.h; read again when the mount table has changed.
     static DriveMap fromSystem();
 
     const std::vector<Drive>& drives() const { return drives_; }
@@ -46,5 +56,8 @@ class DriveMap {
 
 // Whether a file-system type holds no user files (proc, sysfs, cgroup, ...).
 bool isPseudoFileSystem(const std::string& fsType);
+
+// A tmpfs under /tmp or /media: a RAM disk, a drive of its own.
+bool isRamDisk(const Drive& drive);
 
 } // namespace files

@@ -1,4 +1,6 @@
 // Tunavo: takes no arguments; the playlist starts empty every time.
+#include "platform/com/registry.h"
+#include "platform/files/drive_letters.h"
 #include "platform/files/short_path.h"
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunavo"));
 
+    // A drive letter, once given, stays with its mount from run to run.
+    files::rememberDriveLettersIn(com::reg::defaultRegistryPath());
     tunavo::PlayerSeams seams;
     seams.Send = [](const char* command, char* reply, uint32_t length) {
         return mci::mciSendStringA(command, reply, length, nullptr);

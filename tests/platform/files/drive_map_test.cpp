@@ -1,5 +1,8 @@
 #include "platform/files/drive_map.h"
 
+#include "platform/files/drive_letters.h"
+#include "tests/support/test_env.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +100,63 @@ TEST(DriveMapTest, DrivePathsAndUnixPathsTurnIntoEachOther) {
     }
     std::string none;
     EXPECT_FALSE(map.toDrivePath("relative/a.mp3", &none));
+}
+
+// A letter stays with its mount while mounts come and go; a new mount takes
+// the first letter never given, and only when none is left one whose mount is gone.
+TEST(DriveMapTest, ALetterStaysWithItsMountWhileMountsComeAndGo) {
+    const std::string root = "/dev/nvme0n1p2 / ext4 rw 0 0\n",
+                      data = "/dev/sda1 /data ext4 rw 0 0\n",
+                      stick = "/dev/sdb1 /media/ann/STICK vfat rw 0 0\n",
+                      boot = "/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n",
+                      ram = "tmpfs /tmp/ram tmpfs rw 0 0\n",
+                      notDrives =
+                          "tmpfs /dev/shm tmpfs rw 0 0\ntmpfs /run/user/1000 tmpfs rw 0 0\n";
+    files::LetterAssignments remembered;
+    auto letters = [&](const std::string& mounts) {
+        std::string text;
+        const files::DriveMap map = files::DriveMap::fromMountsText(mounts, &remembered);
+        for (const files::Drive& d : map.drives())
+            text += std::string(text.empty() ? "" : " ") + d.letter + ":" + d.mountPoint;
+        return text;
+    };
+    EXPECT_EQ("C:/ D:/data", letters(root + data + notDrives));
+    EXPECT_EQ("C:/ D:/data E:/media/ann/STICK", letters(root + data + stick));
+    // /boot/efi sorts first, yet it came last.
+    EXPECT_EQ("C:/ D:/data E:/media/ann/STICK F:/boot/efi", letters(boot + root + data + stick));
+    EXPECT_EQ("C:/ D:/data F:/boot/efi", letters(root + boot + data));
+    EXPECT_EQ("C:/ D:/data F:/boot/efi G:/tmp/ram", letters(root + boot + data + ram));
+    EXPECT_EQ("C:/ D:/data E:/media/ann/STICK F:/boot/efi G:/tmp/ram",
+              letters(root + stick + boot + data + ram));
+
+    // Fill every letter, then take the stick away: only now may its letter go.
+    std::string many = root + data + stick + boot + ram;
+    for (char l = 'H'; l <= 'Z'; ++l)
+        many += "/dev/x" + std::string(1, l) + " /mnt/" + std::string(1, l) + " ext4 rw 0 0\n";
+    const files::DriveMap full = files::DriveMap::fromMountsText(many, &remembered);
+    EXPECT_EQ('Z', full.drives().back().letter);
+    const std::string withoutStick = many.substr(0, many.find(stick)) +
+                                     many.substr(many.find(stick) + stick.size()) +
+                                     "/dev/sdc1 /media/ann/NEW vfat rw 0 0\n";
+    const files::DriveMap after = files::DriveMap::fromMountsText(withoutStick, &remembered);
+    std::string unixPath;
+    ASSERT_TRUE(after.toUnixPath("E:\\a.mp3", &unixPath));
+    EXPECT_EQ("/media/ann/NEW/a.mp3", unixPath);
+    ASSERT_TRUE(after.toUnixPath("D:\\a.mp3", &unixPath));
+    EXPECT_EQ("/data/a.mp3", unixPath);
+}
+
+TEST(DriveMapTest, LettersAreRememberedInTheRegistryFile) {
+    TempDir dir;
+    const files::LetterAssignments letters = {{'D', "/data"}, {'E', "/media/ann/My\nStick \xE9"}};
+    files::rememberDriveLettersIn(dir / "registry.reg");
+    files::saveDriveLetters(letters);
+    files::rememberDriveLettersIn(dir / "other.reg");
+    EXPECT_TRUE(files::loadDriveLetters().empty());
+    files::rememberDriveLettersIn(dir / "registry.reg");
+    EXPECT_EQ(letters, files::loadDriveLetters());
+    files::saveDriveLetters({{'D', "/data"}});
+    EXPECT_EQ((files::LetterAssignments{{'D', "/data"}}), files::loadDriveLetters());
 }
 
 TEST(DriveMapTest, SystemMapStartsWithTheRootAsC) {
