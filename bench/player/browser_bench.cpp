@@ -66,7 +66,7 @@ void BM_FolderSearch(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_FolderSearch)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderSearch)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_ListMp3Files(benchmark::State& state) {
     const std::string folder = Folder("files", static_cast<int>(state.range(0)));

@@ -25,14 +25,16 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
 }
 
-void FileListView::AddRows(const std::vector<std::pair<std::string, std::string>>& rows) {
+void FileListView::AddRows(const std::vector<NewRow>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const auto& [text, size] : rows) {
-        auto* item =
-            new QTreeWidgetItem({QString::fromStdString(text), QString::fromStdString(size)});
-        item->setData(0, kBytesRole, QByteArray::fromStdString(text));
+    for (const NewRow& row : rows) {
+        auto* item = new QTreeWidgetItem(
+            {QString::fromStdString(row.text), QString::fromStdString(row.size)});
+        item->setData(0, kBytesRole, QByteArray::fromStdString(row.text));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (row.colour)
+            item->setForeground(0, QColor(row.colour->r, row.colour->g, row.colour->b));
         items.append(item);
     }
     addTopLevelItems(items);

@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tunavo {
@@ -18,8 +17,12 @@ class FileListView final : public QTreeWidget {
     explicit FileListView(QWidget* parent);
 
     void RemoveAllRows() { clear(); }
-    // Adds rows (text, first sub-item) in one go, so the view lays out once.
-    void AddRows(const std::vector<std::pair<std::string, std::string>>& rows);
+    struct NewRow {
+        std::string text, size;
+        const Rgb* colour = nullptr; // the text colour; the list's own when null
+    };
+    // Adds rows in one go, so the view lays out once.
+    void AddRows(const std::vector<NewRow>& rows);
     int RowCount() const { return topLevelItemCount(); }
     std::string RowText(int index) const;
     std::string SubItemText(int index) const;
