@@ -149,15 +149,11 @@ DriveMap DriveMap::fromMountsText(const std::string& mountsText, LetterAssignmen
     return map;
 }
 
-namespace {
-
-bool isUsableSystemMount(const Drive& drive) {
+bool isUsableMount(const Drive& drive) {
     if (!isFolder(drive.mountPoint))
         return false;
     return drive.fsType != "tmpfs" || access(drive.mountPoint.c_str(), W_OK) == 0;
 }
-
-} // namespace
 
 DriveMap DriveMap::fromSystem() {
     // Read again only when the mount table changed: the kernel flags the open
@@ -178,7 +174,7 @@ DriveMap DriveMap::fromSystem() {
         text.append(chunk, static_cast<size_t>(n));
     LetterAssignments letters = loadDriveLetters();
     const LetterAssignments before = letters;
-    cached = fromMountsText(text, &letters, isUsableSystemMount);
+    cached = fromMountsText(text, &letters, isUsableMount);
     if (letters != before)
         saveDriveLetters(letters);
     return *cached;

@@ -60,4 +60,8 @@ bool isPseudoFileSystem(const std::string& fsType);
 // A tmpfs under /tmp or /media: a RAM disk, a drive of its own.
 bool isRamDisk(const Drive& drive);
 
+// Whether this machine's mount is a drive: its mount point is a folder (not a
+// file bind-mounted into a container), and a tmpfs one the user can write to.
+bool isUsableMount(const Drive& drive);
+
 } // namespace files

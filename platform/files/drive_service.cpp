@@ -49,11 +49,6 @@ std::string DecodeLabel(const std::string& name) {
     return out;
 }
 
-bool IsUsable(const Drive& drive) {
-    struct stat st;
-    return stat(drive.mountPoint.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 class SystemFileSystemObject final : public FileSystemObject {
   public:
     explicit SystemFileSystemObject(const SystemPaths& paths) {
@@ -61,7 +56,7 @@ class SystemFileSystemObject final : public FileSystemObject {
         const DriveMap map =
             paths.mounts == SystemPaths().mounts
                 ? DriveMap::fromSystem()
-                : DriveMap::fromMountsText(ReadFile(paths.mounts), nullptr, IsUsable);
+                : DriveMap::fromMountsText(ReadFile(paths.mounts), nullptr, isUsableMount);
         for (const Drive& d : map.drives()) {
             DriveProperties p;
             p.DriveLetter = d.letter;
