@@ -52,17 +52,14 @@ void ListMp3Files(FileListView& list, QWidget& window, const std::string& folder
             if (name.empty())
                 continue;
             const uint64_t size = (uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
-            rows.push_back({name, FormatFileSize(size, locale), nullptr});
+            // The colour goes in with the row: the list stays hidden until all are in.
+            const bool mp3 = Lower(name).find(".mp3") != std::string::npos;
+            rows.push_back({name, FormatFileSize(size, locale), mp3 ? &kMp3Name : nullptr});
         } while (files::FindNextFileA(search, &entry) > 0);
     }
+    list.AddRows(rows);
     window.unsetCursor();
     files::FindClose(search);
-
-    // Each row's colour goes in with the row: the list is hidden until all are in.
-    for (FileListView::NewRow& row : rows)
-        if (Lower(row.text).find(".mp3") != std::string::npos)
-            row.colour = &kMp3Name;
-    list.AddRows(rows);
     list.show();
 }
 
