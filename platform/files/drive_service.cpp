@@ -49,15 +49,14 @@ std::string DecodeLabel(const std::string& name) {
     return out;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 class SystemFileSystemObject final : public FileSystemObject {
   public:
     explicit SystemFileSystemObject(const SystemPaths& paths) {
-        const DriveMap map = DriveMap::fromMountsText(ReadFile(paths.mounts), IsFolder);
+        // The system's mounts come with the letters the process gives them.
+        const DriveMap map =
+            paths.mounts == SystemPaths().mounts
+                ? DriveMap::fromSystem()
+                : DriveMap::fromMountsText(ReadFile(paths.mounts), nullptr, isUsableMount);
         for (const Drive& d : map.drives()) {
             DriveProperties p;
             p.DriveLetter = d.letter;

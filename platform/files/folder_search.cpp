@@ -1,8 +1,11 @@
 #include "platform/files/folder_search.h"
 
 #include "platform/files/drive_map.h"
+#include "platform/files/name_order.h"
+#include "platform/files/windows_name.h"
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
@@ -15,7 +18,9 @@ namespace files {
 
 struct FolderSearch {
     DIR* dir = nullptr;
-    std::string pattern;
+    // The matching entries by their Linux names, in name order; next to return.
+    std::vector<std::string> names;
+    size_t next = 0;
 };
 
 namespace {
@@ -51,7 +56,8 @@ bool WritableByUser(const struct stat& st) {
 
 void Fill(int folderFd, const char* name, FindDataA* data) {
     *data = FindDataA();
-    std::strncpy(data->cFileName, name, sizeof data->cFileName - 1);
+    const std::string windowsName = WindowsNameOf(name);
+    std::strncpy(data->cFileName, windowsName.c_str(), sizeof data->cFileName - 1);
 
     struct stat st {};
     uint32_t attributes = 0;
@@ -82,15 +88,35 @@ void Fill(int folderFd, const char* name, FindDataA* data) {
     data->dwFileAttributes = attributes;
 }
 
-// The next entry of the folder that matches, or false at the end.
-bool Advance(FolderSearch& search, FindDataA* data) {
-    while (const dirent* entry = readdir(search.dir)) {
-        if (!MatchesPattern(search.pattern, entry->d_name))
-            continue;
-        Fill(dirfd(search.dir), entry->d_name, data);
-        return true;
+// The names of the folder whose Windows form matches, in name order, as the
+// home platform's file systems return them.
+std::vector<std::string> MatchingNames(DIR* dir, const std::string& pattern) {
+    struct Named {
+        std::u32string key;
+        std::string windowsName, linuxName;
+    };
+    std::vector<Named> found;
+    while (const dirent* entry = readdir(dir)) {
+        std::string windowsName = WindowsNameOf(entry->d_name);
+        if (MatchesPattern(pattern, windowsName))
+            found.push_back({NameOrderKey(windowsName), std::move(windowsName), entry->d_name});
     }
-    return false;
+    std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
+        return a.key != b.key ? a.key < b.key : a.windowsName < b.windowsName;
+    });
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (Named& n : found)
+        names.push_back(std::move(n.linuxName));
+    return names;
+}
+
+// The next matching entry, or false at the end.
+bool Advance(FolderSearch& search, FindDataA* data) {
+    if (search.next >= search.names.size())
+        return false;
+    Fill(dirfd(search.dir), search.names[search.next++].c_str(), data);
+    return true;
 }
 
 } // namespace
@@ -130,7 +156,8 @@ FindHandle FindFirstFileWith(const PathResolver& resolve, const char* pattern, F
     if (!pattern || !data)
         return kInvalidFindHandle;
     const std::string text(pattern);
-    const auto cut = text.find_last_of("\\/");
+    // A Windows-form folder ends at its last '\', a Unix one at its last '/'.
+    const auto cut = text.find_last_of(!text.empty() && text[0] == '/' ? '/' : '\\');
     const std::string folder = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
     const std::string names = cut == std::string::npos ? text : text.substr(cut + 1);
 
@@ -144,7 +171,7 @@ FindHandle FindFirstFileWith(const PathResolver& resolve, const char* pattern, F
         TRACE("files", "%s: %s cannot be read", pattern, unixFolder.c_str());
         return kInvalidFindHandle;
     }
-    auto* search = new FolderSearch{dir, names};
+    auto* search = new FolderSearch{dir, MatchingNames(dir, names), 0};
     if (!Advance(*search, data)) {
         FindClose(search);
         return kInvalidFindHandle;

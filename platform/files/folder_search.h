@@ -34,10 +34,12 @@ inline constexpr FindHandle kInvalidFindHandle = nullptr;
 using PathResolver = std::function<bool(const std::string& windowsPath, std::string* unixPath)>;
 PathResolver SystemPathResolver();
 
-// pattern = folder + name pattern ("C:\Music\*.mp3"); with no folder part the
-// search runs in the current working folder. Returns kInvalidFindHandle when
-// the folder cannot be read or nothing matches; otherwise fills data with the
-// first match.
+// pattern = folder + name pattern ("C:\Music\*.mp3", or a Unix folder
+// "/music/*.mp3"); with no folder part the search runs in the current working
+// folder. Returns kInvalidFindHandle when the folder cannot be read or nothing
+// matches; otherwise fills data with the first match. Entries come in name
+// order (name_order.h), each named by its Windows form (windows_name.h),
+// which is also what the pattern matches.
 FindHandle FindFirstFileA(const char* pattern, FindDataA* data);
 FindHandle FindFirstFileWith(const PathResolver& resolve, const char* pattern, FindDataA* data);
 // 1 and the next match in data, or 0 at the end.

@@ -2,6 +2,7 @@
 
 #include "platform/files/drive_map.h"
 #include "platform/files/file_uri.h"
+#include "platform/files/short_alias.h"
 #include "platform/trace.h"
 
 #include <cstring>
@@ -9,25 +10,26 @@
 
 namespace files {
 
-std::string shortPathUri(const char* longPath, const DriveMap& drives) {
+std::string shortFormOf(const char* longPath, const DriveMap& drives) {
     std::string unixPath;
     if (!longPath || !drives.toUnixPath(longPath, &unixPath))
         return std::string();
     struct stat st;
     if (stat(unixPath.c_str(), &st) != 0)
         return std::string();
-    return fileUriFromPath(unixPath);
+    std::string uri = fileUriFromPath(unixPath);
+    return uri.size() <= kMaxShortPath ? uri : shortAliasOf(unixPath);
 }
 
 uint32_t GetShortPathNameA(const char* longPath, char* shortPath, uint32_t bufferLength) {
-    std::string uri = shortPathUri(longPath, DriveMap::fromSystem());
-    TRACE("files", "%s -> %s", longPath ? longPath : "(null)", uri.c_str());
-    if (uri.empty())
+    std::string form = shortFormOf(longPath, DriveMap::fromSystem());
+    TRACE("files", "%s -> %s", longPath ? longPath : "(null)", form.c_str());
+    if (form.empty())
         return 0;
-    const uint32_t length = static_cast<uint32_t>(uri.size());
+    const uint32_t length = static_cast<uint32_t>(form.size());
     if (!shortPath || bufferLength <= length)
         return length + 1;
-    std::memcpy(shortPath, uri.c_str(), length + 1);
+    std::memcpy(shortPath, form.c_str(), length + 1);
     return length;
 }
 

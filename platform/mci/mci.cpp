@@ -16,9 +16,9 @@ uint32_t mciSendStringA(const char* command, char* returnString, uint32_t return
     std::lock_guard<std::mutex> lock(mutex);
     std::string reply;
     uint32_t err = session.execute(command ? command : "", &reply);
-    uint32_t replyErr = writeReply(reply, returnString, returnLength);
+    // A failed command leaves the caller's buffer as it was.
     if (!err)
-        err = replyErr;
+        err = writeReply(reply, returnString, returnLength);
     TRACE("mci", "\"%s\" -> %u \"%s\"", command ? command : "", err, reply.c_str());
     return err;
 }

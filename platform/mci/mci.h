@@ -7,7 +7,8 @@
 namespace mci {
 
 // Sends one command string. The reply is written NUL-terminated into
-// returnString, cut to fit returnLength (nothing is written when it is 0).
+// returnString, cut to fit returnLength (nothing is written when it is 0);
+// a command that fails leaves returnString untouched.
 // Returns 0 on success, else an MCI error number (see mci_errors.h).
 // Safe to call from any one thread; devices live in a process-wide session.
 uint32_t mciSendStringA(const char* command, char* returnString, uint32_t returnLength,
@@ -15,7 +16,7 @@ uint32_t mciSendStringA(const char* command, char* returnString, uint32_t return
 
 // The seam through which the player sends every command; tests put a
 // recording double here, the program the real layer.
-using SendFn = std::function<uint32_t(const char* command, char* returnString,
-                                      uint32_t returnLength)>;
+using SendFn =
+    std::function<uint32_t(const char* command, char* returnString, uint32_t returnLength)>;
 
 } // namespace mci

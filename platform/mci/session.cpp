@@ -2,6 +2,7 @@
 
 #include "platform/files/drive_map.h"
 #include "platform/files/file_uri.h"
+#include "platform/files/short_alias.h"
 #include "platform/mci/command_parser.h"
 #include "platform/mci/device.h"
 #include "platform/mci/mci_errors.h"
@@ -57,7 +58,7 @@ Session::Session(DeviceFactory factory, PathResolver resolver)
 Session::~Session() = default;
 
 bool resolveElementPath(const std::string& element, std::string* path) {
-    if (files::pathFromFileUri(element, path))
+    if (files::pathFromFileUri(element, path) || files::pathFromShortAlias(element, path))
         return true;
     if (!element.empty() && element[0] == '/') {
         *path = element;

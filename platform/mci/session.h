@@ -40,8 +40,8 @@ class Session {
     std::map<std::string, std::unique_ptr<Open>> devices_; // by lower-case alias
 };
 
-// The resolver of the process: a bare path, a "quoted path", a file:// URI
-// or a Windows-form path through the system's drive map.
+// The resolver of the process: a bare path, a "quoted path", a file:// URI,
+// a short alias or a Windows-form path through the system's drive map.
 bool resolveElementPath(const std::string& element, std::string* path);
 
 } // namespace mci

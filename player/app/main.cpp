@@ -1,5 +1,7 @@
 // Tunavo [FILE...]: the playlist starts empty every time, or with the MP3s
 // named, the first of them playing; while a player runs, it takes them instead.
+#include "platform/com/registry.h"
+#include "platform/files/drive_letters.h"
 #include "platform/files/short_path.h"
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     if (!files.empty() && tunavo::HandOver(bus, files))
         return 0;
 
+    // A drive letter, once given, stays with its mount from run to run.
+    files::rememberDriveLettersIn(com::reg::defaultRegistryPath());
     tunavo::PlayerSeams seams;
     seams.Send = [](const char* command, char* reply, uint32_t length) {
         return mci::mciSendStringA(command, reply, length, nullptr);

@@ -24,8 +24,12 @@ std::string Lower(std::string text) {
 
 } // namespace
 
+std::string FormatFileSize(uint64_t bytes, const QLocale& locale) {
+    return locale.toString(static_cast<qulonglong>(bytes)).toStdString();
+}
+
 std::string FormatFileSize(uint64_t bytes) {
-    return QLocale().toString(static_cast<qulonglong>(bytes)).toStdString();
+    return FormatFileSize(bytes, QLocale());
 }
 
 void ListMp3Files(FileListView& list, QWidget& window, const std::string& folderPath,
@@ -37,7 +41,8 @@ void ListMp3Files(FileListView& list, QWidget& window, const std::string& folder
     files::FindDataA entry;
     files::FindHandle search = files::FindFirstFileWith(resolve, pattern.c_str(), &entry);
     window.setCursor(Qt::WaitCursor);
-    std::vector<std::pair<std::string, std::string>> rows;
+    const QLocale locale; // the user's, read once for the whole folder
+    std::vector<FileListView::NewRow> rows;
     if (search != files::kInvalidFindHandle) {
         do {
             if (entry.dwFileAttributes & files::kAttrDirectory)
@@ -47,16 +52,14 @@ void ListMp3Files(FileListView& list, QWidget& window, const std::string& folder
             if (name.empty())
                 continue;
             const uint64_t size = (uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
-            rows.emplace_back(name, FormatFileSize(size));
+            // The colour goes in with the row: the list stays hidden until all are in.
+            const bool mp3 = Lower(name).find(".mp3") != std::string::npos;
+            rows.push_back({name, FormatFileSize(size, locale), mp3 ? &kMp3Name : nullptr});
         } while (files::FindNextFileA(search, &entry) > 0);
     }
     list.AddRows(rows);
     window.unsetCursor();
     files::FindClose(search);
-
-    for (int i = 1; i <= list.RowCount(); ++i)
-        if (Lower(list.RowText(i)).find(".mp3") != std::string::npos)
-            list.SetRowForeColor(i, kMp3Name);
     list.show();
 }
 

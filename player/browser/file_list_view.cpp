@@ -1,6 +1,9 @@
 #include "player/browser/file_list_view.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
 
 namespace tunavo {
 namespace {
@@ -22,14 +25,16 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
 }
 
-void FileListView::AddRows(const std::vector<std::pair<std::string, std::string>>& rows) {
+void FileListView::AddRows(const std::vector<NewRow>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const auto& [text, size] : rows) {
-        auto* item =
-            new QTreeWidgetItem({QString::fromStdString(text), QString::fromStdString(size)});
-        item->setData(0, kBytesRole, QByteArray::fromStdString(text));
+    for (const NewRow& row : rows) {
+        auto* item = new QTreeWidgetItem(
+            {QString::fromStdString(row.text), QString::fromStdString(row.size)});
+        item->setData(0, kBytesRole, QByteArray::fromStdString(row.text));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (row.colour)
+            item->setForeground(0, QColor(row.colour->r, row.colour->g, row.colour->b));
         items.append(item);
     }
     addTopLevelItems(items);
@@ -62,6 +67,20 @@ bool FileListView::RowSelected(int index) const {
 void FileListView::SetRowSelected(int index, bool selected) {
     if (QTreeWidgetItem* row = Row(index))
         row->setSelected(selected);
+}
+
+void FileListView::SelectAllRows() {
+    selectAll();
+}
+
+std::vector<int> FileListView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row + 1);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 } // namespace tunavo

@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tunavo {
@@ -18,14 +17,23 @@ class FileListView final : public QTreeWidget {
     explicit FileListView(QWidget* parent);
 
     void RemoveAllRows() { clear(); }
-    // Adds rows (text, first sub-item) in one go, so the view lays out once.
-    void AddRows(const std::vector<std::pair<std::string, std::string>>& rows);
+    struct NewRow {
+        std::string text, size;
+        const Rgb* colour = nullptr; // the text colour; the list's own when null
+    };
+    // Adds rows in one go, so the view lays out once.
+    void AddRows(const std::vector<NewRow>& rows);
     int RowCount() const { return topLevelItemCount(); }
     std::string RowText(int index) const;
     std::string SubItemText(int index) const;
     void SetRowForeColor(int index, Rgb colour);
     bool RowSelected(int index) const;
     void SetRowSelected(int index, bool selected);
+    // Every row selected in one step: row by row, each step would cost the
+    // whole selection so far.
+    void SelectAllRows();
+    // The selected rows, in list order.
+    std::vector<int> SelectedRows() const;
 
   private:
     QTreeWidgetItem* Row(int index) const;

@@ -167,14 +167,13 @@ void frmExplore::Explorer_Expand(int index) {
 
 void frmExplore::mnuFileCOpenFiles_Click() {
     const std::string folder = FolderPathOf(*explorer_, explorer_->SelectedIndex());
-    for (int i = 1; i <= fileList_->RowCount(); ++i)
-        if (fileList_->RowSelected(i))
-            AppendFile(playlist_, folder, fileList_->RowText(i));
+    // The selected rows from the first to the last, read in one go.
+    for (int i : fileList_->SelectedRows())
+        AppendFile(playlist_, folder, fileList_->RowText(i));
 }
 
 void frmExplore::mnuMp3CSelectAll_Click() {
-    for (int i = 1; i <= fileList_->RowCount(); ++i)
-        fileList_->SetRowSelected(i, true);
+    fileList_->SelectAllRows();
 }
 
 void frmExplore::mnuFileExit_Click() {

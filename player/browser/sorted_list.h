@@ -1,5 +1,6 @@
-// List1: a hidden list box that keeps its items in ascending order,
-// letters compared without case, as a sorted list box does.
+// List1: a hidden list box that keeps its items in ascending order, letters
+// compared without case (the folder search's order of names), as a sorted
+// list box does. Items are bytes and come back unchanged.
 #pragma once
 
 #include <QListWidget>

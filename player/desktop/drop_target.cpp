@@ -1,6 +1,7 @@
 #include "player/desktop/drop_target.h"
 
 #include "platform/files/computer_name.h"
+#include "platform/files/name_order.h"
 #include "player/desktop/file_intake.h"
 #include "player/desktop/uri_list.h"
 
@@ -50,7 +51,7 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
         // survives as its percent-encoded bytes.
         std::vector<std::string> paths =
             PathsFromUriList(drop->mimeData()->data(kUriList).toStdString(), HostName());
-        std::sort(paths.begin(), paths.end(), NameLess);
+        std::sort(paths.begin(), paths.end(), files::NameBefore);
         drop->acceptProposedAction();
         if (append_)
             append_(paths);

@@ -2,6 +2,7 @@
 
 #include "platform/files/drive_map.h"
 #include "platform/files/folder_search.h"
+#include "platform/files/name_order.h"
 #include "player/main/playlist.h"
 
 #include <algorithm>
@@ -15,10 +16,6 @@ namespace tunavo {
 namespace {
 
 constexpr const char* kMp3Pattern = "*.mp3"; // what the browser lists
-
-int Fold(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
 
 bool IsFolder(const std::string& path) {
     struct stat st;
@@ -44,17 +41,6 @@ bool IsMp3File(const std::string& folder, const std::string& name) {
 }
 
 } // namespace
-
-bool NameLess(const std::string& a, const std::string& b) {
-    const auto byFold = [](char x, char y) {
-        return Fold(static_cast<unsigned char>(x)) < Fold(static_cast<unsigned char>(y));
-    };
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), byFold))
-        return true;
-    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), byFold))
-        return false;
-    return a < b;
-}
 
 std::string AbsolutePath(const std::string& path, const std::string& cwd) {
     if (path.empty())
@@ -88,7 +74,7 @@ std::vector<std::string> Mp3Files(const std::vector<std::string>& paths) {
                     names.emplace_back(entry->d_name);
             closedir(dir);
         }
-        std::sort(names.begin(), names.end(), NameLess);
+        std::sort(names.begin(), names.end(), files::NameBefore);
         for (const std::string& name : names)
             out.push_back(Joined(path, name));
     }
@@ -100,7 +86,7 @@ int AppendFiles(PlaylistRows& rows, const std::vector<std::string>& files,
     int first = 0;
     for (const std::string& file : files) {
         std::string windowsPath;
-        if (!drives.toWindowsPath(file, &windowsPath))
+        if (!drives.toDrivePath(file, &windowsPath))
             continue;
         const size_t cut = windowsPath.rfind('\\') + 1;
         AppendFile(rows, windowsPath.substr(0, cut), windowsPath.substr(cut));

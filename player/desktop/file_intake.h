@@ -14,9 +14,6 @@ namespace tunavo {
 
 class PlaylistRows;
 
-// Name order: letters compared without case, then the bytes.
-bool NameLess(const std::string& a, const std::string& b);
-
 // path as an absolute path from its real folder (cwd for a relative one): the
 // folder's "." and ".." and links resolved, the last name kept, so the
 // playlist shows the name it was given. Empty when the folder does not exist.

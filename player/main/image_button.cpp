@@ -25,6 +25,7 @@ void ImageButton::mouseMoveEvent(QMouseEvent*) {
 
 void ImageButton::mousePressEvent(QMouseEvent*) {
     down_ = true;
+    doubleClicked_ = false;
     update();
     if (OnPress)
         OnPress(index_);
@@ -33,9 +34,19 @@ void ImageButton::mousePressEvent(QMouseEvent*) {
 void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
     down_ = false;
     update();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        OnClick)
+    const bool second = doubleClicked_;
+    doubleClicked_ = false;
+    if (!second && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()) && OnClick)
         OnClick(index_);
+}
+
+// The second click of a double-click raises the double-click, not another
+// click: Next moves one row, Mute does not undo itself.
+void ImageButton::mouseDoubleClickEvent(QMouseEvent*) {
+    down_ = true;
+    doubleClicked_ = true;
+    update();
 }
 
 } // namespace tunavo

@@ -18,10 +18,12 @@ class ImageButton : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     int index_;
     bool down_ = false;
+    bool doubleClicked_ = false; // the release that ends a double-click is no click
 };
 
 } // namespace tunavo

@@ -1,5 +1,8 @@
 #include "platform/files/drive_map.h"
 
+#include "platform/files/drive_letters.h"
+#include "tests/support/test_env.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +50,10 @@ TEST(DriveMapTest, TurnsWindowsPathsIntoUnixPaths) {
     };
     const Case cases[] = {
         {"C:\\Music\\Rock\\a b.mp3", "/Music/Rock/a b.mp3"},
-        {"c:/Music/x.mp3", "/Music/x.mp3"},
+        {"c:\\Music\\x.mp3", "/Music/x.mp3"},
+        {"C:/Music/x.mp3", nullptr}, // '/' belongs to a name: the separator is '\'
+        {"C:\\AC/DC\\Back.mp3", "/AC\\DC/Back.mp3"},
+        {"C:\\Music\\Rock\\", "/Music/Rock/"},
         {"C:\\", "/"},
         {"C:", "/"},
         {"E:\\Songs\\", "/data/Songs/"},
@@ -68,35 +74,90 @@ TEST(DriveMapTest, TurnsWindowsPathsIntoUnixPaths) {
     }
 }
 
-TEST(DriveMapTest, TurnsUnixPathsIntoWindowsPathsAndBack) {
+// Every name Linux allows has one drive form and comes back from it.
+TEST(DriveMapTest, DrivePathsAndUnixPathsTurnIntoEachOther) {
     const files::DriveMap map = files::DriveMap::fromMountsText(kMounts);
-    struct Case {
+    const struct {
         const char* unixPath;
-        const char* path; // nullptr: refused
-    };
-    const Case cases[] = {
-        {"/Music/Rock/a b.mp3", "C:\\Music\\Rock\\a b.mp3"},
+        const char* drivePath;
+    } cases[] = {
         {"/", "C:\\"},
-        {"/data/Songs/x.mp3", "E:\\Songs\\x.mp3"},
+        {"/home/ann/a b.mp3", "C:\\home\\ann\\a b.mp3"},
+        {"/home/AC\\DC/x\\.mp3", "C:\\home\\AC/DC\\x/.mp3"},
+        {"/home/\\\\/\\", "C:\\home\\//\\/"},
+        {"/data/Songs/", "E:\\Songs\\"},
         {"/data", "E:\\"},
-        {"/database/x.mp3", "C:\\database\\x.mp3"}, // a longer name is no mount below /data
-        {"/media/ann/My Stick/one.mp3", "F:\\one.mp3"},
-        {"/proc/1/x", "C:\\proc\\1\\x"}, // pseudo file systems have no letter of their own
-        {"/Music/caf\xe9 \"%\n.mp3", "C:\\Music\\caf\xe9 \"%\n.mp3"},
-        {"relative/a.mp3", nullptr},
-        {"", nullptr},
+        {"/database/x", "C:\\database\\x"},
+        {"/media/ann/My Stick/d\xE9mo/two\nlines.mp3", "F:\\d\xE9mo\\two\nlines.mp3"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.unixPath);
-        std::string path;
-        EXPECT_EQ(c.path != nullptr, map.toWindowsPath(c.unixPath, &path));
-        if (!c.path)
-            continue;
-        EXPECT_EQ(c.path, path);
-        std::string back;
-        ASSERT_TRUE(map.toUnixPath(path, &back));
+        std::string drivePath, back;
+        ASSERT_TRUE(map.toDrivePath(c.unixPath, &drivePath));
+        EXPECT_EQ(c.drivePath, drivePath);
+        ASSERT_TRUE(map.toUnixPath(drivePath, &back));
         EXPECT_EQ(c.unixPath, back);
     }
+    std::string none;
+    EXPECT_FALSE(map.toDrivePath("relative/a.mp3", &none));
+    EXPECT_FALSE(map.toDrivePath("", &none));
+}
+
+// A letter stays with its mount while mounts come and go; a new mount takes
+// the first letter never given, and only when none is left one whose mount is gone.
+TEST(DriveMapTest, ALetterStaysWithItsMountWhileMountsComeAndGo) {
+    const std::string root = "/dev/nvme0n1p2 / ext4 rw 0 0\n",
+                      data = "/dev/sda1 /data ext4 rw 0 0\n",
+                      stick = "/dev/sdb1 /media/ann/STICK vfat rw 0 0\n",
+                      boot = "/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n",
+                      ram = "tmpfs /tmp/ram tmpfs rw 0 0\n",
+                      notDrives =
+                          "tmpfs /dev/shm tmpfs rw 0 0\ntmpfs /run/user/1000 tmpfs rw 0 0\n";
+    files::LetterAssignments remembered;
+    auto letters = [&](const std::string& mounts) {
+        std::string text;
+        const files::DriveMap map = files::DriveMap::fromMountsText(mounts, &remembered);
+        for (const files::Drive& d : map.drives())
+            text += std::string(text.empty() ? "" : " ") + d.letter + ":" + d.mountPoint;
+        return text;
+    };
+    EXPECT_EQ("C:/ D:/data", letters(root + data + notDrives));
+    EXPECT_EQ("C:/ D:/data E:/media/ann/STICK", letters(root + data + stick));
+    // /boot/efi sorts first, yet it came last.
+    EXPECT_EQ("C:/ D:/data E:/media/ann/STICK F:/boot/efi", letters(boot + root + data + stick));
+    EXPECT_EQ("C:/ D:/data F:/boot/efi", letters(root + boot + data));
+    EXPECT_EQ("C:/ D:/data F:/boot/efi G:/tmp/ram", letters(root + boot + data + ram));
+    EXPECT_EQ("C:/ D:/data E:/media/ann/STICK F:/boot/efi G:/tmp/ram",
+              letters(root + stick + boot + data + ram));
+
+    // Fill every letter, then take the stick away: only now may its letter go.
+    std::string many = root + data + stick + boot + ram;
+    for (char l = 'H'; l <= 'Z'; ++l)
+        many += "/dev/x" + std::string(1, l) + " /mnt/" + std::string(1, l) + " ext4 rw 0 0\n";
+    const files::DriveMap full = files::DriveMap::fromMountsText(many, &remembered);
+    EXPECT_EQ('Z', full.drives().back().letter);
+    const std::string withoutStick = many.substr(0, many.find(stick)) +
+                                     many.substr(many.find(stick) + stick.size()) +
+                                     "/dev/sdc1 /media/ann/NEW vfat rw 0 0\n";
+    const files::DriveMap after = files::DriveMap::fromMountsText(withoutStick, &remembered);
+    std::string unixPath;
+    ASSERT_TRUE(after.toUnixPath("E:\\a.mp3", &unixPath));
+    EXPECT_EQ("/media/ann/NEW/a.mp3", unixPath);
+    ASSERT_TRUE(after.toUnixPath("D:\\a.mp3", &unixPath));
+    EXPECT_EQ("/data/a.mp3", unixPath);
+}
+
+TEST(DriveMapTest, LettersAreRememberedInTheRegistryFile) {
+    TempDir dir;
+    const files::LetterAssignments letters = {{'D', "/data"}, {'E', "/media/ann/My\nStick \xE9"}};
+    files::rememberDriveLettersIn(dir / "registry.reg");
+    files::saveDriveLetters(letters);
+    files::rememberDriveLettersIn(dir / "other.reg");
+    EXPECT_TRUE(files::loadDriveLetters().empty());
+    files::rememberDriveLettersIn(dir / "registry.reg");
+    EXPECT_EQ(letters, files::loadDriveLetters());
+    files::saveDriveLetters({{'D', "/data"}});
+    EXPECT_EQ((files::LetterAssignments{{'D', "/data"}}), files::loadDriveLetters());
 }
 
 TEST(DriveMapTest, SystemMapStartsWithTheRootAsC) {

@@ -58,7 +58,9 @@ class DriveServiceTest : public ::testing::Test {
                                      << root_ << "/dev/sdb1 " << root_ << "/mnt/usb vfat rw 0 0\n"
                                      << root_ << "/dev/sda1 " << root_ << "/mnt/data ext4 rw 0 0\n"
                                      << root_ << "/dev/sr0 " << root_ << "/mnt/cd iso9660 ro 0 0\n"
-                                     << "server:/export " << root_ << "/missing nfs4 rw 0 0\n";
+                                     << "server:/export " << root_ << "/missing nfs4 rw 0 0\n"
+                                     << "tmpfs /tmp tmpfs rw 0 0\n"
+                                     << "tmpfs /dev/shm tmpfs rw 0 0\n";
     }
     TempDir dir;
     std::string root_;
@@ -82,17 +84,18 @@ TEST_F(DriveServiceTest, SystemObjectListsTheDriveMapWithKindsAndLabels) {
     auto fso = files::CreateSystemFileSystemObject(paths_);
     const auto drives = fso->Drives();
     // C: is the root; the rest follow in mount-point order; the missing
-    // mount point and /proc get no letter.
-    ASSERT_EQ(4u, drives.size());
+    // mount point, /proc and the tmpfs outside /tmp and /media get no letter.
+    ASSERT_EQ(5u, drives.size());
     struct Want {
         char letter;
         int kind;
         const char* label;
     };
     const Want want[] = {{'C', files::kFixed, ""},
-                         {'D', files::kCdRom, "Music (old)"},
-                         {'E', files::kFixed, ""},
-                         {'F', files::kRemovable, "USB STICK"}};
+                         {'D', files::kRamDisk, ""}, // /tmp, which the user can write to
+                         {'E', files::kCdRom, "Music (old)"},
+                         {'F', files::kFixed, ""},
+                         {'G', files::kRemovable, "USB STICK"}};
     for (size_t i = 0; i < drives.size(); ++i) {
         EXPECT_EQ(want[i].letter, drives[i].DriveLetter);
         EXPECT_EQ(want[i].kind, drives[i].DriveType) << want[i].letter;
@@ -100,7 +103,7 @@ TEST_F(DriveServiceTest, SystemObjectListsTheDriveMapWithKindsAndLabels) {
         EXPECT_EQ(want[i].label, drives[i].VolumeName);
     }
     files::DriveProperties f;
-    ASSERT_TRUE(fso->GetDrive('F', &f));
+    ASSERT_TRUE(fso->GetDrive('G', &f));
     EXPECT_EQ("USB STICK", f.VolumeName);
     EXPECT_FALSE(fso->GetDrive('Z', &f));
 }

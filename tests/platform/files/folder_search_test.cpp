@@ -1,5 +1,7 @@
 #include "platform/files/folder_search.h"
 
+#include "platform/files/drive_map.h"
+
 #include "tests/support/test_env.h"
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -112,6 +115,57 @@ TEST_F(FolderSearchTest, GivesNamesAttributesAndSizes) {
 
     EXPECT_EQ(0u, Search("C:\\music\\*.mp3").size()); // readable but nothing matches
     EXPECT_EQ(2u, Search("C:\\music\\*.*").size());
+}
+
+// The home platform's search gives names in case-insensitive order, whatever
+// order the folder keeps them in; a Linux name's backslash shows as '/'.
+TEST_F(FolderSearchTest, GivesNamesInOrderWithoutCaseAndBackslashesAsSlashes) {
+    const std::vector<std::string> linuxNames = {"Zebra.mp3",
+                                                 "\xC3\x89t\xC3\xA9.mp3",
+                                                 "apple.mp3",
+                                                 "track 2.mp3",
+                                                 "d\xE9mo.mp3",
+                                                 "banana.mp3",
+                                                 "\xC3\xA9"
+                                                 "cole.mp3",
+                                                 "Apple.mp3",
+                                                 "AC\\DC.mp3",
+                                                 "track 10.mp3"};
+    for (const std::string& name : linuxNames)
+        std::ofstream(root_ + "/" + name) << "x";
+    fs::create_directory(root_ + "/AC\\DC");
+    std::ofstream(root_ + "/AC\\DC/inside.mp3") << "x";
+
+    const files::DriveMap map =
+        files::DriveMap::fromMountsText("/dev/sdz1 " + root_ + " ext4 rw 0 0\n");
+    const files::PathResolver resolve = [&map](const std::string& path, std::string* unixPath) {
+        return map.toUnixPath(path, unixPath);
+    };
+    auto inOrder = [&](const std::string& pattern) {
+        std::vector<std::string> names;
+        files::FindDataA data;
+        files::FindHandle h = files::FindFirstFileWith(resolve, pattern.c_str(), &data);
+        for (bool more = h != files::kInvalidFindHandle; more;
+             more = files::FindNextFileA(h, &data))
+            names.push_back(data.cFileName);
+        files::FindClose(h);
+        return names;
+    };
+    const std::vector<std::string> expected = {
+        "AC/DC.mp3",
+        "Apple.mp3",
+        "apple.mp3",
+        "banana.mp3",
+        "d\xE9mo.mp3",
+        "track 10.mp3",
+        "track 2.mp3",
+        "Zebra.mp3",
+        "\xC3\xA9"
+        "cole.mp3", // é folds to itself and sorts after the ASCII letters
+        "\xC3\x89t\xC3\xA9.mp3"};
+    EXPECT_EQ(expected, inOrder("D:\\*.mp3"));
+    EXPECT_EQ(std::vector<std::string>{"inside.mp3"}, inOrder("D:\\AC/DC\\*.mp3"));
+    EXPECT_EQ(std::vector<std::string>{"AC/DC.mp3"}, inOrder("D:\\AC/DC.*"));
 }
 
 TEST_F(FolderSearchTest, FailsForMissingUnmappedAndUnreadableFolders) {

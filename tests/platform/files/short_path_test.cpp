@@ -1,10 +1,14 @@
 #include "platform/files/short_path.h"
 
 #include "platform/files/drive_map.h"
+#include "platform/files/file_uri.h"
+#include "platform/files/short_alias.h"
+#include "tests/support/awkward_paths.h"
 #include "tests/support/test_env.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -29,9 +33,9 @@ TEST_F(ShortPathTest, WindowsPathThroughADriveMapGivesTheFileUri) {
     const files::DriveMap map =
         files::DriveMap::fromMountsText("/dev/sdb1 " + dir_ + " ext4 rw 0 0\n");
     EXPECT_EQ("file://" + dir_ + "/a%20b%20%C3%A4.mp3",
-              files::shortPathUri("D:\\a b \xC3\xA4.mp3", map));
-    EXPECT_EQ("", files::shortPathUri("D:\\missing.mp3", map));
-    EXPECT_EQ("", files::shortPathUri("Q:\\a b \xC3\xA4.mp3", map));
+              files::shortFormOf("D:\\a b \xC3\xA4.mp3", map));
+    EXPECT_EQ("", files::shortFormOf("D:\\missing.mp3", map));
+    EXPECT_EQ("", files::shortFormOf("Q:\\a b \xC3\xA4.mp3", map));
 }
 
 TEST_F(ShortPathTest, FillsTheBufferOrSaysHowMuchItNeeds) {
@@ -53,6 +57,29 @@ TEST_F(ShortPathTest, FillsTheBufferOrSaysHowMuchItNeeds) {
     EXPECT_EQ(0u, files::GetShortPathNameA(missing.c_str(), buffer, sizeof buffer));
     EXPECT_EQ(0u, files::GetShortPathNameA("", buffer, sizeof buffer));
     EXPECT_EQ(0u, files::GetShortPathNameA(nullptr, buffer, sizeof buffer));
+}
+
+TEST_F(ShortPathTest, EveryFileHasAShortFormThatFitsMaxPathAndLeadsBackToIt) {
+    for (const AwkwardPath& a : AwkwardPaths()) {
+        SCOPED_TRACE(a.what);
+        std::filesystem::create_directories(dir_ + "/" + a.folder);
+        const std::string path = dir_ + "/" + a.folder + "/" + a.name;
+        std::ofstream(path) << "x";
+        char buffer[260];
+        const uint32_t n = files::GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+        ASSERT_GT(n, 0u);
+        ASSERT_LE(n, files::kMaxShortPath);
+        const std::string form(buffer);
+        EXPECT_EQ(n, form.size());
+        EXPECT_EQ(std::string::npos, form.find_first_of(" \t\n\"'"));
+        std::string back;
+        EXPECT_TRUE(files::pathFromFileUri(form, &back) || files::pathFromShortAlias(form, &back));
+        EXPECT_EQ(path, back);
+        EXPECT_EQ(n, files::GetShortPathNameA(path.c_str(), buffer, sizeof buffer));
+        EXPECT_EQ(form, buffer) << "the same file keeps its short form";
+    }
+    std::string none;
+    EXPECT_FALSE(files::pathFromShortAlias("short:0000000000000000.mp3", &none));
 }
 
 TEST_F(ShortPathTest, RootDriveCMapsToTheUnixRoot) {

@@ -262,9 +262,14 @@ TEST_F(GstDeviceTest, EntryPointWritesIntoTheCallersBufferOnly) {
     EXPECT_EQ('#', reply[4]);
     ASSERT_EQ(0u, mci::mciSendStringA("status buf length", reply, sizeof reply, nullptr));
     EXPECT_GT(std::atoi(reply), 900);
+    const std::string length = reply;
     EXPECT_EQ(0u, mci::mciSendStringA("close all", nullptr, 0, nullptr));
+    // A failed query keeps what the buffer held.
     EXPECT_EQ(uint32_t(mci::kErrInvalidDeviceName),
               mci::mciSendStringA("status buf length", reply, sizeof reply, nullptr));
+    EXPECT_EQ(length, reply);
+    EXPECT_NE(0u, mci::mciSendStringA("status", reply, sizeof reply, nullptr));
+    EXPECT_EQ(length, reply);
 }
 
 } // namespace

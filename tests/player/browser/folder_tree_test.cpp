@@ -42,7 +42,8 @@ TEST_F(FolderTreeTest, SortsMarkedNamesWithoutCaseAndGreysMarkedFolders) {
     tree.Folder("zeta");
     tree.Folder(".config");
     tree.Folder("Music (old)");
-    tree.File("song.mp3", 3); // files never become nodes
+    tree.Folder("d\xE9mo/inner"); // Latin-1, not UTF-8
+    tree.File("song.mp3", 3);     // files never become nodes
     std::filesystem::permissions(tree.Root() + "/Program Files",
                                  std::filesystem::perms::owner_write |
                                      std::filesystem::perms::group_write |
@@ -53,15 +54,18 @@ TEST_F(FolderTreeTest, SortsMarkedNamesWithoutCaseAndGreysMarkedFolders) {
 
     // Without case, "music~~~" and "Music (old)~~~" differ at "~" and " ",
     // and the blank sorts first.
-    const std::vector<std::string> want = {".config", "Music (old)", "music", "Program Files",
-                                           "zeta"};
+    const std::vector<std::string> want = {".config", "d\xE9mo",       "Music (old)",
+                                           "music",   "Program Files", "zeta"};
     EXPECT_EQ(want, ChildTexts(drive));
     const int first = view.FirstChild(drive);
     EXPECT_TRUE(Grey(first));      // hidden
-    EXPECT_FALSE(Grey(first + 1)); // Music (old)
-    EXPECT_FALSE(Grey(first + 2)); // music
-    EXPECT_TRUE(Grey(first + 3));  // read-only
-    EXPECT_FALSE(Grey(first + 4));
+    EXPECT_FALSE(Grey(first + 2)); // Music (old)
+    EXPECT_FALSE(Grey(first + 3)); // music
+    EXPECT_TRUE(Grey(first + 4));  // read-only
+    EXPECT_FALSE(Grey(first + 5));
+    // The folder keeps its bytes, so what lies below it is in reach.
+    AddSubFolders(list, view, FolderPathOf(view, first + 1), first + 1, letters.Resolver());
+    EXPECT_EQ(std::vector<std::string>{"inner"}, ChildTexts(first + 1));
     for (int i = first; i <= view.LastChild(drive); ++i) {
         EXPECT_EQ("cldfolder", view.Image(i));
         EXPECT_EQ("opnfolder", view.SelectedImage(i));
@@ -109,14 +113,15 @@ TEST_F(FolderTreeTest, FolderPathOfANode) {
 
 TEST(SortedList, KeepsItemsInCaseBlindOrder) {
     SortedList list(nullptr);
-    for (const char* item : {"b~~~", "B~A~", "a~~~", "Program Files~A~", "music~~~", "ab~~~"})
+    for (const char* item :
+         {"b~~~", "B~A~", "a~~~", "Program Files~A~", "music~~~", "ab~~~", "d\xE9mo~~~"})
         list.AddItem(item);
     std::vector<std::string> items;
     for (int i = 0; i < list.ListCount(); ++i)
         items.push_back(list.List(i));
     // "ab" before "a~": the marker is part of the text, and "~" sorts after letters.
-    const std::vector<std::string> want = {"ab~~~", "a~~~",     "B~A~",
-                                           "b~~~",  "music~~~", "Program Files~A~"};
+    const std::vector<std::string> want = {
+        "ab~~~", "a~~~", "B~A~", "b~~~", "d\xE9mo~~~", "music~~~", "Program Files~A~"};
     EXPECT_EQ(want, items);
 }
 

@@ -8,6 +8,7 @@
 #include "player/main/image_button.h"
 #include "player/main/playlist_view.h"
 #include "tests/player/browser/browser_fixture.h"
+#include "tests/support/awkward_paths.h"
 #include "tests/support/drive_holding.h"
 
 #include <QApplication>
@@ -180,6 +181,91 @@ TEST(OpenButton, AFileAddedThroughTheRealBrowserPlays) {
     EXPECT_EQ("P", window.lstFiles().SubItemText(1, kPlayedMark));
     QTest::mouseClick(&window.imgControl(kStop), Qt::LeftButton);
     EXPECT_FALSE(window.Logic().State().Vars.IsPlaying());
+}
+
+// The names of the nodes from the computer down to a Unix folder, by the
+// system's drive map: the drive node's ending "(X:)", then the folders' names
+// as the browser shows them.
+std::vector<std::string> NodesTo(const std::string& unixFolder) {
+    std::string drivePath;
+    if (!files::DriveMap::fromSystem().toDrivePath(unixFolder, &drivePath))
+        return {};
+    std::vector<std::string> names = {"(" + drivePath.substr(0, 2) + ")"};
+    std::istringstream rest(drivePath.substr(3));
+    for (std::string name; std::getline(rest, name, '\\');)
+        names.push_back(name);
+    return names;
+}
+
+// Every file a user can see is listed, appended and heard: long, non-ASCII and
+// non-UTF-8 names, backslashes, quotes and newlines.
+TEST(OpenButton, EveryAwkwardFileIsListedAppendedAndPlays) {
+    TempTree tree;
+    const std::vector<AwkwardPath> paths = AwkwardPaths();
+    for (const AwkwardPath& a : paths) {
+        std::filesystem::create_directories(tree.Root() + "/" + a.folder);
+        std::filesystem::copy_file(std::string(TUNAVO_CORPUS) + "/mp3/mutagen_silence-44-s.mp3",
+                                   tree.Root() + "/" + a.folder + "/" + a.name);
+    }
+
+    PlayerSeams seams;
+    seams.Send = [](const char* command, char* reply, uint32_t length) {
+        return mci::mciSendStringA(command, reply, length, nullptr);
+    };
+    seams.ShortPath = files::GetShortPathNameA;
+    frmMain window(std::move(seams));
+    window.SetBrowserSeam([&] {
+        frmExplore browser(window.Logic().State().Vars, window.lstFiles(), SystemBrowserSeams(),
+                           &window);
+        browser.exec();
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    WithBrowser([&](frmExplore& b) {
+        ExplorerView& t = b.Explorer();
+        for (const AwkwardPath& a : paths) {
+            SCOPED_TRACE(a.what);
+            const std::vector<std::string> nodes = NodesTo(tree.Root() + "/" + a.folder);
+            ASSERT_FALSE(nodes.empty());
+            int node = 0;
+            for (int i = t.FirstChild(1); i && i <= t.LastChild(1) && !node; ++i)
+                if (t.Text(i).size() >= 4 && t.Text(i).substr(t.Text(i).size() - 4) == nodes[0])
+                    node = i;
+            // Each folder as a click makes it: selected, then its handler.
+            for (size_t k = 1; node && k < nodes.size(); ++k) {
+                t.Select(node);
+                b.Explorer_NodeClick(node);
+                node = Child(t, node, nodes[k]);
+                ASSERT_NE(0, node) << "no node " << nodes[k];
+            }
+            t.Select(node);
+            b.Explorer_NodeClick(node);
+            ASSERT_EQ(1, b.FileList().RowCount());
+            b.mnuMp3CSelectAll().trigger();
+            b.mnuFileCOpenFiles().trigger();
+        }
+    });
+    QTest::mouseClick(&window.imgControl(kOpen), Qt::LeftButton);
+    ASSERT_EQ(static_cast<int>(paths.size()), window.lstFiles().RowCount());
+
+    for (int i = 1; i <= window.lstFiles().RowCount(); ++i) {
+        SCOPED_TRACE(paths[static_cast<size_t>(i - 1)].what);
+        window.lstFiles().SelectRow(i);
+        QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
+        char mode[30] = {};
+        EXPECT_EQ(0u, mci::mciSendStringA("status mp3 mode", mode, sizeof mode, nullptr));
+        EXPECT_STREQ("playing", mode);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                char position[30] = {};
+                mci::mciSendStringA("status mp3 position", position, sizeof position, nullptr);
+                return std::atoi(position) > 0;
+            },
+            3000))
+            << "the position never moved";
+        QTest::mouseClick(&window.imgControl(kStop), Qt::LeftButton);
+    }
 }
 
 } // namespace

@@ -98,13 +98,6 @@ TEST(FileIntake, AppendsRowsInTheOpenFilesFormatOnTheirDrive) {
     EXPECT_EQ(0, AppendFiles(rows, {}, drives));
 }
 
-TEST(FileIntake, NameOrderFoldsLettersThenComparesBytes) {
-    std::vector<std::string> names = {"b", "B", "a10", "A2", "\xe9", "_", "a"};
-    std::sort(names.begin(), names.end(), NameLess);
-    const std::vector<std::string> expected = {"_", "a", "a10", "A2", "B", "b", "\xe9"};
-    EXPECT_EQ(expected, names);
-}
-
 TEST(UriList, GivesTheLocalPathsAsBytes) {
     const std::string list = "# dropped from a file manager\r\n"
                              "file:///music/a%20b.mp3\r\n"

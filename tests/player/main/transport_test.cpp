@@ -101,6 +101,24 @@ TEST_F(Transport, PreviousAndNextMoveOneRowWithoutWrapping) {
     }
 }
 
+TEST_F(Transport, ADoubleClickOnAPictureButtonRunsItsCommandOnce) {
+    // Through the window system, which makes the second press a double-click.
+    auto doubleClick = [this](int button) {
+        ImageButton& b = window.imgControl(button);
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {},
+                           b.mapTo(&window, b.rect().center()));
+    };
+    AddTracks(3);
+    Click(kPlay);
+    doubleClick(kNext);
+    EXPECT_EQ(2, Current());
+    doubleClick(kMute);
+    EXPECT_TRUE(Vars().IsMuted());
+    QTest::qWait(600); // the next click starts afresh
+    QTest::mouseClick(&window.imgControl(kNext), Qt::LeftButton);
+    EXPECT_EQ(3, Current());
+}
+
 TEST_F(Transport, PlayOnAnotherRowStartsThatRow) {
     AddTracks(3);
     Click(kPlay);
