@@ -62,6 +62,7 @@ struct LineStyle {
     FillStyle fill;
     uint8_t startCap = 0, endCap = 0, join = 0; // 0 round, 1 none/bevel, 2 square/miter
     double miterLimit = 3;
+    bool noHScale = false, noVScale = false; // width kept when the shape is scaled that way
 };
 
 struct PathCmd {
@@ -84,6 +85,7 @@ struct ShapeLayer {
 
 struct Shape {
     Rect bounds;
+    bool nonZero = false; // fills use the non-zero rule, else even-odd
     std::vector<FillStyle> fills;
     std::vector<LineStyle> lines;
     std::vector<ShapeLayer> layers;

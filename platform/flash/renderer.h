@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPainter;
+class QPen;
 
 namespace swf {
 
@@ -62,6 +63,8 @@ class Renderer {
                        const QTransform& world, const ColorTransform& cx, int nesting);
     void drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
                    const ColorTransform& cx, const Rgba* glyphColor);
+    QPen penFor(const LineStyle& ls, const ColorTransform& cx, double scale);
+    void drawHairline(const QPainterPath& path, const QPen& pen, const QTransform& world);
     void drawText(const Text& text, const QTransform& world, const ColorTransform& cx);
     void drawEditText(const EditText& field, const QTransform& world, const ColorTransform& cx);
     QPainterPath outline(const Character& ch, uint16_t ratio, const TimelineState* sprite,

@@ -37,10 +37,10 @@ struct Reference {
 // The comparisons the references were made for (stage size, scale 1).
 const std::vector<Reference>& references() {
     static const std::vector<Reference> refs = {
-        {"ruffle_gradient_nonsequential_ratios", "output", 1, true, {{36, 1300}}, 88.2, false},
+        {"ruffle_gradient_nonsequential_ratios", "output", 1, true, {{36, 1300}}, 91.7, false},
         {"ruffle_focal_radial", "output", 1, false, {{13, 0}}, 98.8, false},
         {"ruffle_gradient_reflect", "output", 1, false, {{1, 0}}, 99.9, false},
-        {"ruffle_strokes_scale", "output", 1, true, {{5, 0}}, 97.6, false},
+        {"ruffle_strokes_scale", "output", 1, true, {{5, 0}}, 98.7, false},
         {"ruffle_overlaps", "output", 1, false, {{0, 0}}, 99.9, false},
         {"ruffle_masks", "output", 1, false, {{0, 0}}, 99.9, false},
         {"ruffle_heavy_tesselation", "output", 1, false, {{0, 3}}, 99.6, false},
@@ -82,6 +82,7 @@ constexpr double kNearShare = 0.97;
 struct Diff {
     std::vector<long> beyond; // per check: channel values beyond its tolerance
     double nearShare = 0;
+    QRect firstBeyond; // where the first check's outliers lie, to find what differs
 };
 
 Diff compare(const QImage& got, const QImage& want, const std::vector<Check>& checks) {
@@ -100,6 +101,8 @@ Diff compare(const QImage& got, const QImage& want, const std::vector<Check>& ch
                 for (size_t i = 0; i < checks.size(); ++i)
                     if (std::abs(c) > checks[i].tolerance)
                         ++d.beyond[i];
+                if (!checks.empty() && std::abs(c) > checks[0].tolerance)
+                    d.firstBeyond |= QRect(x, y, 1, 1);
             }
             if (worst <= kNearTolerance)
                 ++near;
@@ -150,14 +153,16 @@ TEST(FlashCorpus, ReferenceImagesKeepMatching) {
         strict += ok;
         near += d.nearShare >= kNearShare;
         EXPECT_GE(100 * d.nearShare, ref.nearFloor) << id << " fell below its floor";
-        if (ref.strict)
+        if (ref.strict) {
             EXPECT_TRUE(ok) << id << " no longer passes its own checks";
+        }
         std::printf("%-48s strict %-3s near %6.2f%%", id.c_str(), ok ? "yes" : "no",
                     100 * d.nearShare);
         for (size_t i = 0; i < ref.checks.size(); ++i)
             std::printf("  beyond %d: %ld/%ld", ref.checks[i].tolerance, d.beyond[i],
                         ref.checks[i].outliers);
-        std::printf("\n");
+        const QRect& box = d.firstBeyond;
+        std::printf("  at %d,%d %dx%d\n", box.x(), box.y(), box.width(), box.height());
         if (const char* dump = std::getenv("FLASH_DUMP_DIR"))
             got.save(QString::fromStdString(std::string(dump) + "/" + id + ".png"));
     }
