@@ -298,6 +298,13 @@ void Parser::readPlace(uint16_t code, BitReader& r, Frame& frame) {
             r.str(); // instance name
         if ((p.hasClipDepth = flags & 0x40))
             p.clipDepth = r.u16();
+        if ((p.hasFilters = flags3 & 0x01)) {
+            auto filters = std::make_shared<std::vector<Filter>>();
+            readFilters(r, *filters);
+            p.filters = std::move(filters);
+        }
+        if ((p.hasBlendMode = flags3 & 0x02))
+            p.blendMode = r.u8();
     }
     if (r.ok())
         frame.tags.push_back(p);

@@ -1,5 +1,6 @@
 #include "platform/flash/renderer.h"
 
+#include "platform/flash/filters.h"
 #include "platform/flash/limits.h"
 #include "platform/flash/player.h"
 
@@ -745,7 +746,32 @@ void Renderer::drawInstance(const Instance& inst, const QTransform& world, const
                             int nesting) {
     if (!inst.character)
         return;
-    drawCharacter(*inst.character, inst.ratio, inst.sprite.get(), world, cx, nesting);
+    const bool filtered = inst.filters && !inst.filters->empty();
+    const bool blended = inst.blendMode > BlendNormal && inst.blendMode <= BlendHardLight;
+    const QPaintDevice* device = painter_->device();
+    if ((!filtered && !blended) || layers_ >= limits::kMaxLayers || !device) {
+        drawCharacter(*inst.character, inst.ratio, inst.sprite.get(), world, cx, nesting);
+        return;
+    }
+    // The object is drawn alone on a layer of the device's size, which is then
+    // filtered and blended onto what lies below it.
+    ++layers_;
+    QImage layer(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter* outer = painter_;
+    QImage* outerLayer = layer_;
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing, antialias_);
+        painter_ = &lp;
+        layer_ = &layer;
+        drawCharacter(*inst.character, inst.ratio, inst.sprite.get(), world, cx, nesting);
+    }
+    painter_ = outer;
+    layer_ = outerLayer;
+    if (filtered)
+        applyFilters(layer, *inst.filters, std::sqrt(std::abs(stage_.determinant())) * 20);
+    compositeLayer(*painter_, layer, inst.blendMode, layer_);
 }
 
 void Renderer::drawList(const TimelineState& t, const QTransform& world, const ColorTransform& cx,
@@ -785,6 +811,7 @@ void Renderer::render(const Player& player, QPainter& painter, const QRect& view
     painter_ = &painter;
     antialias_ = antialias;
     drawCalls_ = 0;
+    layers_ = 0;
     hits_.clear();
     const Rgba bg = movie_->background;
     painter.save();

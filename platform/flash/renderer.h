@@ -82,6 +82,8 @@ class Renderer {
     const Button* hover_ = nullptr;
     bool pressed_ = false;
     size_t drawCalls_ = 0;
+    int layers_ = 0;
+    QImage* layer_ = nullptr; // the layer being drawn on, if any
     std::vector<HitArea> hits_;
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;

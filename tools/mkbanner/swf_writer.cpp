@@ -311,11 +311,15 @@ Bytes ShapeWriter::glyph() const {
     return records(false);
 }
 
-Bytes placeObject2(const Place& p) {
+namespace {
+
+Bytes placeObject(const Place& p, bool version3) {
     BitWriter w;
     uint8_t flags = (p.move ? 1 : 0) | (p.characterId ? 2 : 0) | (p.hasMatrix ? 4 : 0) |
                     (p.hasCxform ? 8 : 0) | (p.ratio >= 0 ? 16 : 0) | (p.clipDepth ? 64 : 0);
     w.u8(flags);
+    if (version3)
+        w.u8((p.filters.empty() ? 0 : 0x01) | (p.blendMode ? 0x02 : 0));
     w.u16(p.depth);
     if (p.characterId)
         w.u16(p.characterId);
@@ -327,7 +331,21 @@ Bytes placeObject2(const Place& p) {
         w.u16(static_cast<uint16_t>(p.ratio));
     if (p.clipDepth)
         w.u16(p.clipDepth);
+    if (version3 && !p.filters.empty())
+        w.bytes(p.filters);
+    if (version3 && p.blendMode)
+        w.u8(p.blendMode);
     return w.take();
+}
+
+} // namespace
+
+Bytes placeObject2(const Place& p) {
+    return placeObject(p, false);
+}
+
+Bytes placeObject3(const Place& p) {
+    return placeObject(p, true);
 }
 
 Bytes tag(uint16_t code, const Bytes& body) {

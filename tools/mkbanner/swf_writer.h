@@ -112,8 +112,12 @@ struct Place {
     int16_t mul[4] = {256, 256, 256, 256}, add[4] = {0, 0, 0, 0};
     int ratio = -1;
     uint16_t clipDepth = 0;
+    // PlaceObject3 only: a FILTERLIST as it is stored, and a blend mode (0 = none).
+    Bytes filters;
+    uint8_t blendMode = 0;
 };
 Bytes placeObject2(const Place& p);
+Bytes placeObject3(const Place& p);
 
 // A tag with its record header.
 Bytes tag(uint16_t code, const Bytes& body);

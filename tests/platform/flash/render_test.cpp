@@ -3,6 +3,9 @@
 
 #include <QBuffer>
 
+#include <cmath>
+#include <cstring>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -586,5 +589,120 @@ TEST(FlashRender, GradientStopsSharingARatioMakeAHardStep) {
                                                     : "focal");
         EXPECT_TRUE(near(img.pixel(c.before), kRed, 12)) << std::hex << img.pixel(c.before);
         EXPECT_TRUE(near(img.pixel(c.after), kBlue, 12)) << std::hex << img.pixel(c.after);
+    }
+}
+
+namespace {
+
+// A backdrop of (200, 100, 50) over the stage and a (100, 200, 150) square over
+// pixels 20..80 x 10..40, placed by PlaceObject3 with `blendMode` and `filters`.
+QImage drawBlended(uint8_t blendMode, const Bytes& filters = {}) {
+    MovieWriter m(kStageW, kStageH, 12);
+    m.add(9, background(255, 255, 255));
+    m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(200, 100, 50)));
+    m.add(32, rectShape(2, 3, 400, 200, 1600, 800, solid(100, 200, 150)));
+    m.add(26, place(1, 1));
+    swfw::Place p;
+    p.depth = 2;
+    p.characterId = 2;
+    p.blendMode = blendMode;
+    p.filters = filters;
+    m.add(70, swfw::placeObject3(p));
+    m.showFrame();
+    return render(m.finish());
+}
+
+void fixed(BitWriter& w, double v) {
+    w.u32(static_cast<uint32_t>(static_cast<int32_t>(v * 65536)));
+}
+
+// FILTERLIST of one filter: id, then its fields as the format lays them out.
+Bytes oneFilter(uint8_t id, swfw::Rgba colour, double blur, double angle, double distance,
+                uint8_t flags, double strength = 1) {
+    BitWriter w;
+    w.u8(1);
+    w.u8(id);
+    if (id == 0 || id == 2 || id == 3)
+        swfw::rgba(w, colour);
+    if (id == 3)
+        swfw::rgba(w, {255, 255, 255}); // bevel highlight
+    fixed(w, blur);
+    fixed(w, blur);
+    if (id == 0 || id == 3) {
+        fixed(w, angle);
+        fixed(w, distance);
+    }
+    if (id != 1)
+        w.u16(static_cast<uint16_t>(strength * 256));
+    w.u8(flags);
+    return w.take();
+}
+
+} // namespace
+
+TEST(FlashRender, BlendModesMixWithWhatLiesBelow) {
+    struct Case {
+        uint8_t mode;
+        QColor want;
+    };
+    for (const Case& c :
+         {Case{1, {100, 200, 150}}, Case{2, {100, 200, 150}}, Case{3, {78, 78, 29}},
+          Case{4, {222, 222, 171}}, Case{5, {200, 200, 150}}, Case{6, {100, 100, 50}},
+          Case{7, {100, 100, 100}}, Case{8, {255, 255, 200}}, Case{9, {100, 0, 0}},
+          Case{10, {55, 155, 205}}, Case{13, {188, 157, 59}}, Case{14, {157, 188, 86}}}) {
+        QImage img = drawBlended(c.mode);
+        ASSERT_FALSE(img.isNull());
+        SCOPED_TRACE("blend mode " + std::to_string(c.mode));
+        EXPECT_TRUE(near(img.pixel(50, 25), c.want, 3)) << std::hex << img.pixel(50, 25);
+        EXPECT_TRUE(near(img.pixel(5, 5), QColor(200, 100, 50), 3)) << std::hex << img.pixel(5, 5);
+    }
+}
+
+TEST(FlashRender, FiltersDrawAroundTheObject) {
+    const QColor object(100, 200, 150), backdrop(200, 100, 50);
+    struct Case {
+        const char* name;
+        Bytes filters;
+        QPoint probe;
+        QColor want;
+    };
+    BitWriter swap; // colour matrix: red and blue trade places
+    swap.u8(1);
+    swap.u8(6);
+    const float m[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    for (float v : m) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        swap.u32(bits);
+    }
+    const Bytes colourMatrix = swap.take();
+    // Flags: inner, knockout, composite source, then passes.
+    for (const Case& c : {
+             Case{
+                 "shadow falls right", oneFilter(0, {0, 0, 0}, 0, 0, 5, 0x21), {82, 25}, {0, 0, 0}},
+             Case{"shadow keeps the object",
+                  oneFilter(0, {0, 0, 0}, 0, 0, 5, 0x21),
+                  {50, 25},
+                  object},
+             Case{"shadow ends", oneFilter(0, {0, 0, 0}, 0, 0, 5, 0x21), {88, 25}, backdrop},
+             Case{"glow", oneFilter(2, {255, 0, 0}, 4, 0, 0, 0x21, 4), {80, 25}, {255, 0, 0}},
+             Case{"blur softens the edge",
+                  oneFilter(1, {}, 16, 0, 0, 0x08),
+                  {20, 25},
+                  {150, 150, 100}},
+             Case{"bevel lights the top left",
+                  oneFilter(3, {0, 0, 0}, 0, M_PI / 4, 2, 0xa1),
+                  {20, 10},
+                  {255, 255, 255}},
+             Case{"bevel shades the bottom right",
+                  oneFilter(3, {0, 0, 0}, 0, M_PI / 4, 2, 0xa1),
+                  {79, 39},
+                  {0, 0, 0}},
+             Case{"colour matrix", colourMatrix, {50, 25}, {150, 200, 100}},
+         }) {
+        QImage img = drawBlended(0, c.filters);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_TRUE(near(img.pixel(c.probe), c.want, 30))
+            << c.name << " " << std::hex << img.pixel(c.probe);
     }
 }
