@@ -43,13 +43,16 @@ QColor toQt(Rgba c, const ColorTransform& cx) {
 
 // Moves the points of a path made of straight lines to the centres of their
 // pixels; curves are left where they are, since moving their points bends them.
-void snapToPixelCentres(QPainterPath& path) {
+// With `before`, a line on a pixel edge takes the pixel before it, as Flash
+// Player's one-sample rasteriser does with shapes' lines; else the one after.
+void snapToPixelCentres(QPainterPath& path, bool before) {
     for (int i = 0; i < path.elementCount(); ++i)
         if (path.elementAt(i).isCurveTo())
             return;
+    auto snap = [before](double v) { return before ? std::ceil(v) - 0.5 : std::floor(v) + 0.5; };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        path.setElementPositionAt(i, std::floor(e.x) + 0.5, std::floor(e.y) + 0.5);
+        path.setElementPositionAt(i, snap(e.x), snap(e.y));
     }
 }
 
@@ -366,11 +369,12 @@ QPen Renderer::penFor(const LineStyle& ls, const ColorTransform& cx, double scal
     return pen;
 }
 
-void Renderer::drawHairline(const QPainterPath& path, const QPen& pen, const QTransform& world) {
+void Renderer::drawHairline(const QPainterPath& path, const QPen& pen, const QTransform& world,
+                            bool edgeTakesPixelBefore) {
     // Flash Player draws hairlines through pixel centres, so that they stay
     // crisp instead of greying two pixels.
     QPainterPath device = world.map(path);
-    snapToPixelCentres(device);
+    snapToPixelCentres(device, edgeTakesPixelBefore);
     QPen cosmetic = pen;
     cosmetic.setWidthF(0);
     if (cosmetic.brush().style() != Qt::SolidPattern) {
@@ -429,8 +433,9 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 continue;
             const LineStyle& ls = shape.lines[style];
             const QPen pen = penFor(ls, cx, scale);
-            if (ls.width == 0) {
-                drawHairline(paths.strokes[l][i], pen, world);
+            // Aliased, every line a pixel wide is drawn as a hairline.
+            if (ls.width == 0 || (!antialias_ && pen.widthF() == 0)) {
+                drawHairline(paths.strokes[l][i], pen, world, !antialias_);
             } else {
                 p.setPen(pen);
                 p.drawPath(paths.strokes[l][i]);
@@ -472,7 +477,8 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
         p.setBrush(Qt::NoBrush);
         QPainterPath frame;
         frame.addRect(box);
-        drawHairline(frame, QPen(toQt(Rgba{0, 0, 0, 255}, cx), 0), world);
+        // A field's border lies on the pixels inside its box.
+        drawHairline(frame, QPen(toQt(Rgba{0, 0, 0, 255}, cx), 0), world, false);
     }
     const Character* fc = field.fontId ? movie_->find(field.fontId) : nullptr;
     const Font* base = fc && fc->kind == Character::FontKind && !fc->font->codes.empty()
