@@ -62,6 +62,7 @@ struct LineStyle {
     FillStyle fill;
     uint8_t startCap = 0, endCap = 0, join = 0; // 0 round, 1 none/bevel, 2 square/miter
     double miterLimit = 3;
+    bool noHScale = false, noVScale = false; // width kept when the shape is scaled that way
 };
 
 struct PathCmd {
@@ -84,6 +85,7 @@ struct ShapeLayer {
 
 struct Shape {
     Rect bounds;
+    bool nonZero = false; // fills use the non-zero rule, else even-odd
     std::vector<FillStyle> fills;
     std::vector<LineStyle> lines;
     std::vector<ShapeLayer> layers;
@@ -152,6 +154,46 @@ struct Text {
     std::vector<TextRun> runs;
 };
 
+// A filter of PlaceObject3; sizes in stage pixels.
+struct Filter {
+    enum Kind : uint8_t {
+        DropShadow,
+        Blur,
+        Glow,
+        Bevel,
+        GradientGlow,
+        Convolution,
+        ColorMatrix,
+        GradientBevel
+    };
+    Kind kind = Blur;
+    Rgba color, highlight; // shadow or glow colour; a bevel's highlight
+    double blurX = 0, blurY = 0;
+    double angle = 0, distance = 0; // radians, pixels
+    double strength = 1;
+    bool inner = false, knockout = false, onTop = false;
+    uint8_t passes = 1;
+    float matrix[20] = {}; // ColorMatrix: rows r, g, b, a of (r, g, b, a, offset)
+};
+
+// PlaceObject3's blend modes, as numbered in the file.
+enum BlendMode : uint8_t {
+    BlendNormal = 1,
+    BlendLayer,
+    BlendMultiply,
+    BlendScreen,
+    BlendLighten,
+    BlendDarken,
+    BlendDifference,
+    BlendAdd,
+    BlendSubtract,
+    BlendInvert,
+    BlendAlpha,
+    BlendErase,
+    BlendOverlay,
+    BlendHardLight
+};
+
 struct Action {
     enum Op : uint8_t { Stop, Play, GotoFrame, GotoLabel, NextFrame, PrevFrame, GetUrl };
     Op op = Stop;
@@ -164,12 +206,14 @@ struct PlaceTag {
     uint16_t depth = 0;
     bool move = false;
     bool hasCharacter = false, hasMatrix = false, hasCxform = false, hasRatio = false,
-         hasClipDepth = false;
+         hasClipDepth = false, hasFilters = false, hasBlendMode = false;
     uint16_t characterId = 0;
     Matrix matrix;
     ColorTransform cxform;
     uint16_t ratio = 0;
     uint16_t clipDepth = 0;
+    std::shared_ptr<const std::vector<Filter>> filters;
+    uint8_t blendMode = BlendNormal;
 };
 
 struct Frame {

@@ -52,6 +52,9 @@ bool readEditText(BitReader& r, EditText& out);
 // DefineFontInfo 1 and 2: the code table of a DefineFont.
 void readFontInfo(BitReader& r, size_t tagEnd, Font& font);
 
+// PlaceObject3's filter list.
+bool readFilters(BitReader& r, std::vector<Filter>& out);
+
 // Actions of a DoAction tag or a button; keeps the ones the player runs.
 std::vector<Action> readActions(BitReader& r, size_t end);
 

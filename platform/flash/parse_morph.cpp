@@ -182,13 +182,17 @@ bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& 
             s.startCap = static_cast<uint8_t>(r.ub(2));
             s.join = static_cast<uint8_t>(r.ub(2));
             s.hasFill = r.flag();
-            r.ub(8);
+            s.noHScale = r.flag();
+            s.noVScale = r.flag();
+            r.ub(7); // pixel hinting, reserved, no-close
             s.endCap = static_cast<uint8_t>(r.ub(2));
             if (s.join == 2)
                 s.miterLimit = r.u16() / 256.0;
             e.startCap = s.startCap;
             e.endCap = s.endCap;
             e.join = s.join;
+            e.noHScale = s.noHScale;
+            e.noVScale = s.noVScale;
             e.miterLimit = s.miterLimit;
             if (s.hasFill) {
                 readMorphFill(r, s.fill, e.fill);

@@ -33,7 +33,9 @@ bool readLineStyles(BitReader& r, int shapeVersion, std::vector<LineStyle>& out)
             ls.startCap = static_cast<uint8_t>(r.ub(2));
             ls.join = static_cast<uint8_t>(r.ub(2));
             ls.hasFill = r.flag();
-            r.ub(3); // no-scale directions and pixel hinting
+            ls.noHScale = r.flag();
+            ls.noVScale = r.flag();
+            r.ub(1); // pixel hinting
             r.ub(5);
             r.ub(1); // no-close
             ls.endCap = static_cast<uint8_t>(r.ub(2));

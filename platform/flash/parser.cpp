@@ -77,6 +77,7 @@ class Parser {
 
     Movie& movie_;
     Budget budget_;
+    bool backgroundSet_ = false;
     std::vector<uint8_t> jpegTables_;
     std::map<uint16_t, std::shared_ptr<Font>> fonts_; // DefineFont 1, awaiting their info
 };
@@ -114,8 +115,11 @@ void Parser::readTimeline(BitReader& r, size_t end, Timeline& timeline, int nest
 void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int nesting) {
     switch (code) {
     case SetBackgroundColor:
-        if (nesting == 0)
+        // Flash Player keeps the first one; later ones change nothing.
+        if (nesting == 0 && !backgroundSet_) {
             movie_.background = readRgb(r);
+            backgroundSet_ = r.ok();
+        }
         break;
     case DefineShape:
     case DefineShape2:
@@ -130,7 +134,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
         shape->bounds = readRect(r);
         if (version == 4) {
             readRect(r);
-            r.u8();
+            shape->nonZero = r.u8() & 0x04;
         }
         readShape(r, version, true, budget_, *shape);
         define(id, Character::ShapeKind, &Character::shape, shape);
@@ -294,6 +298,13 @@ void Parser::readPlace(uint16_t code, BitReader& r, Frame& frame) {
             r.str(); // instance name
         if ((p.hasClipDepth = flags & 0x40))
             p.clipDepth = r.u16();
+        if ((p.hasFilters = flags3 & 0x01)) {
+            auto filters = std::make_shared<std::vector<Filter>>();
+            readFilters(r, *filters);
+            p.filters = std::move(filters);
+        }
+        if ((p.hasBlendMode = flags3 & 0x02))
+            p.blendMode = r.u8();
     }
     if (r.ok())
         frame.tags.push_back(p);

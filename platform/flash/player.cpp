@@ -85,6 +85,10 @@ void Player::applyTags(TimelineState& t, const Frame& frame) {
             inst->ratio = p.ratio;
         if (p.hasClipDepth)
             inst->clipDepth = p.clipDepth;
+        if (p.hasFilters)
+            inst->filters = p.filters;
+        if (p.hasBlendMode)
+            inst->blendMode = p.blendMode;
         if (newCharacter)
             startSprite(*inst, t.nesting + 1);
     }

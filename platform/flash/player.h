@@ -21,6 +21,8 @@ struct Instance {
     ColorTransform cxform;
     uint16_t ratio = 0;
     uint16_t clipDepth = 0;
+    std::shared_ptr<const std::vector<Filter>> filters; // null or empty: none
+    uint8_t blendMode = BlendNormal;
     std::unique_ptr<TimelineState> sprite; // a sprite's own timeline
 };
 

@@ -1,5 +1,6 @@
 #include "platform/flash/renderer.h"
 
+#include "platform/flash/filters.h"
 #include "platform/flash/limits.h"
 #include "platform/flash/player.h"
 
@@ -38,6 +39,21 @@ QTransform toQt(const Matrix& m) {
 QColor toQt(Rgba c, const ColorTransform& cx) {
     c = cx.apply(c);
     return QColor(c.r, c.g, c.b, c.a);
+}
+
+// Moves the points of a path made of straight lines to the centres of their
+// pixels; curves are left where they are, since moving their points bends them.
+// With `before`, a line on a pixel edge takes the pixel before it, as Flash
+// Player's one-sample rasteriser does with shapes' lines; else the one after.
+void snapToPixelCentres(QPainterPath& path, bool before) {
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (path.elementAt(i).isCurveTo())
+            return;
+    auto snap = [before](double v) { return before ? std::ceil(v) - 0.5 : std::floor(v) + 0.5; };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        path.setElementPositionAt(i, snap(e.x), snap(e.y));
+    }
 }
 
 QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
@@ -109,6 +125,28 @@ QGradientStops linearLightStops(const QGradientStops& in) {
         }
     }
     return out;
+}
+
+// Flash takes the ratios in file order, each at least the one before it.
+// Stops that share a ratio make a hard step; QGradient keeps only one stop per
+// position, so each is moved a hair past the one before it.
+QGradientStops gradientStops(const std::vector<GradientStop>& in, const ColorTransform& cx) {
+    constexpr double kHair = 1e-6;
+    QGradientStops stops;
+    for (const GradientStop& s : in) {
+        double at = s.ratio / 255.0;
+        if (!stops.isEmpty() && at <= stops.back().first)
+            at = stops.back().first + kHair;
+        stops.append({at, toQt(s.color, cx)});
+    }
+    // A step at the far end pushes the stops before it back instead.
+    for (qsizetype i = stops.size(); i-- > 0;) {
+        const double limit = i + 1 < stops.size() ? stops[i + 1].first - kHair : 1.0;
+        if (stops[i].first <= limit)
+            break;
+        stops[i].first = limit;
+    }
+    return stops;
 }
 
 // One character of a text field with the style it is drawn in.
@@ -216,7 +254,7 @@ const Renderer::ShapePaths& Renderer::pathsOf(const Shape& shape) {
         for (const ShapeLayer& layer : shape.layers) {
             std::vector<QPainterPath> fills, strokes;
             for (const Path& p : layer.fills)
-                fills.push_back(buildPath(p, Qt::OddEvenFill));
+                fills.push_back(buildPath(p, shape.nonZero ? Qt::WindingFill : Qt::OddEvenFill));
             for (const Path& p : layer.strokes)
                 strokes.push_back(buildPath(p, Qt::OddEvenFill));
             slot->fills.push_back(std::move(fills));
@@ -301,13 +339,7 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
     g.setSpread(fill.spread == 1   ? QGradient::ReflectSpread
                 : fill.spread == 2 ? QGradient::RepeatSpread
                                    : QGradient::PadSpread);
-    // Flash takes the ratios in file order, each at least the one before it.
-    QGradientStops stops;
-    int last = 0;
-    for (const GradientStop& s : fill.stops) {
-        last = std::max(last, int{s.ratio});
-        stops.append({last / 255.0, toQt(s.color, cx)});
-    }
+    QGradientStops stops = gradientStops(fill.stops, cx);
     if (fill.linearRgb)
         stops = linearLightStops(stops);
     g.setStops(stops);
@@ -317,6 +349,44 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
         return QBrush(stops.back().second);
     b.setTransform(m);
     return b;
+}
+
+QPen Renderer::penFor(const LineStyle& ls, const ColorTransform& cx, double scale) {
+    QPen pen(ls.hasFill ? brushFor(ls.fill, cx) : QBrush(toQt(ls.color, cx)), ls.width);
+    // A stroke scales with its shape, each way as the shape does, unless it
+    // is set to keep its width both ways; none is drawn thinner than a pixel.
+    if (ls.noHScale && ls.noVScale) {
+        pen.setCosmetic(true);
+        pen.setWidthF(std::max(1.0, ls.width * std::sqrt(std::abs(stage_.determinant()))));
+    } else if (ls.width * scale < 1.0) {
+        pen.setWidthF(0); // cosmetic: one device pixel
+    }
+    pen.setCapStyle(ls.startCap == 1   ? Qt::FlatCap
+                    : ls.startCap == 2 ? Qt::SquareCap
+                                       : Qt::RoundCap);
+    pen.setJoinStyle(ls.join == 1 ? Qt::BevelJoin : ls.join == 2 ? Qt::MiterJoin : Qt::RoundJoin);
+    pen.setMiterLimit(ls.miterLimit);
+    return pen;
+}
+
+void Renderer::drawHairline(const QPainterPath& path, const QPen& pen, const QTransform& world,
+                            bool edgeTakesPixelBefore) {
+    // Flash Player draws hairlines through pixel centres, so that they stay
+    // crisp instead of greying two pixels.
+    QPainterPath device = world.map(path);
+    snapToPixelCentres(device, edgeTakesPixelBefore);
+    QPen cosmetic = pen;
+    cosmetic.setWidthF(0);
+    if (cosmetic.brush().style() != Qt::SolidPattern) {
+        QBrush b = cosmetic.brush();
+        b.setTransform(b.transform() * world);
+        cosmetic.setBrush(b);
+    }
+    QPainter& p = *painter_;
+    p.setTransform(QTransform());
+    p.setPen(cosmetic);
+    p.drawPath(device);
+    p.setTransform(world);
 }
 
 void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
@@ -362,19 +432,14 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             if (style >= shape.lines.size())
                 continue;
             const LineStyle& ls = shape.lines[style];
-            QPen pen(ls.hasFill ? brushFor(ls.fill, cx) : QBrush(toQt(ls.color, cx)), ls.width);
-            // Flash never draws a line thinner than one pixel.
-            if (ls.width * scale < 1.0)
-                pen.setWidthF(0); // cosmetic: one device pixel
-            pen.setCapStyle(ls.startCap == 1   ? Qt::FlatCap
-                            : ls.startCap == 2 ? Qt::SquareCap
-                                               : Qt::RoundCap);
-            pen.setJoinStyle(ls.join == 1   ? Qt::BevelJoin
-                             : ls.join == 2 ? Qt::MiterJoin
-                                            : Qt::RoundJoin);
-            pen.setMiterLimit(ls.miterLimit);
-            p.setPen(pen);
-            p.drawPath(paths.strokes[l][i]);
+            const QPen pen = penFor(ls, cx, scale);
+            // Aliased, every line a pixel wide is drawn as a hairline.
+            if (ls.width == 0 || (!antialias_ && pen.widthF() == 0)) {
+                drawHairline(paths.strokes[l][i], pen, world, !antialias_);
+            } else {
+                p.setPen(pen);
+                p.drawPath(paths.strokes[l][i]);
+            }
         }
     }
 }
@@ -406,9 +471,14 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
     const QRectF box(b.xMin, b.yMin, b.width(), b.height());
     p.setTransform(world);
     if (field.border) {
+        p.setPen(Qt::NoPen);
         p.setBrush(toQt(Rgba{255, 255, 255, 255}, cx));
-        p.setPen(QPen(toQt(Rgba{0, 0, 0, 255}, cx), 0));
         p.drawRect(box);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath frame;
+        frame.addRect(box);
+        // A field's border lies on the pixels inside its box.
+        drawHairline(frame, QPen(toQt(Rgba{0, 0, 0, 255}, cx), 0), world, false);
     }
     const Character* fc = field.fontId ? movie_->find(field.fontId) : nullptr;
     const Font* base = fc && fc->kind == Character::FontKind && !fc->font->codes.empty()
@@ -682,7 +752,32 @@ void Renderer::drawInstance(const Instance& inst, const QTransform& world, const
                             int nesting) {
     if (!inst.character)
         return;
-    drawCharacter(*inst.character, inst.ratio, inst.sprite.get(), world, cx, nesting);
+    const bool filtered = inst.filters && !inst.filters->empty();
+    const bool blended = inst.blendMode > BlendNormal && inst.blendMode <= BlendHardLight;
+    const QPaintDevice* device = painter_->device();
+    if ((!filtered && !blended) || layers_ >= limits::kMaxLayers || !device) {
+        drawCharacter(*inst.character, inst.ratio, inst.sprite.get(), world, cx, nesting);
+        return;
+    }
+    // The object is drawn alone on a layer of the device's size, which is then
+    // filtered and blended onto what lies below it.
+    ++layers_;
+    QImage layer(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter* outer = painter_;
+    QImage* outerLayer = layer_;
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing, antialias_);
+        painter_ = &lp;
+        layer_ = &layer;
+        drawCharacter(*inst.character, inst.ratio, inst.sprite.get(), world, cx, nesting);
+    }
+    painter_ = outer;
+    layer_ = outerLayer;
+    if (filtered)
+        applyFilters(layer, *inst.filters, std::sqrt(std::abs(stage_.determinant())) * 20);
+    compositeLayer(*painter_, layer, inst.blendMode, layer_);
 }
 
 void Renderer::drawList(const TimelineState& t, const QTransform& world, const ColorTransform& cx,
@@ -722,6 +817,7 @@ void Renderer::render(const Player& player, QPainter& painter, const QRect& view
     painter_ = &painter;
     antialias_ = antialias;
     drawCalls_ = 0;
+    layers_ = 0;
     hits_.clear();
     const Rgba bg = movie_->background;
     painter.save();

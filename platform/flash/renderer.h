@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPainter;
+class QPen;
 
 namespace swf {
 
@@ -62,6 +63,9 @@ class Renderer {
                        const QTransform& world, const ColorTransform& cx, int nesting);
     void drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
                    const ColorTransform& cx, const Rgba* glyphColor);
+    QPen penFor(const LineStyle& ls, const ColorTransform& cx, double scale);
+    void drawHairline(const QPainterPath& path, const QPen& pen, const QTransform& world,
+                      bool edgeTakesPixelBefore);
     void drawText(const Text& text, const QTransform& world, const ColorTransform& cx);
     void drawEditText(const EditText& field, const QTransform& world, const ColorTransform& cx);
     QPainterPath outline(const Character& ch, uint16_t ratio, const TimelineState* sprite,
@@ -79,6 +83,8 @@ class Renderer {
     const Button* hover_ = nullptr;
     bool pressed_ = false;
     size_t drawCalls_ = 0;
+    int layers_ = 0;
+    QImage* layer_ = nullptr; // the layer being drawn on, if any
     std::vector<HitArea> hits_;
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;

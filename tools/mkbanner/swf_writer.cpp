@@ -202,13 +202,16 @@ void writeFill(BitWriter& w, int version, const Fill& f) {
         break;
     case Fill::Linear:
     case Fill::Radial:
-        w.u8(f.kind == Fill::Linear ? 0x10 : 0x12);
+    case Fill::Focal:
+        w.u8(f.kind == Fill::Linear ? 0x10 : f.kind == Fill::Radial ? 0x12 : 0x13);
         matrix(w, f.m);
         w.u8(static_cast<uint8_t>(f.stops.size()));
         for (const auto& [ratio, c] : f.stops) {
             w.u8(ratio);
             color(c);
         }
+        if (f.kind == Fill::Focal)
+            w.u16(static_cast<uint16_t>(static_cast<int16_t>(f.focal * 256)));
         break;
     case Fill::Bitmap:
         w.u8(f.clipped ? 0x41 : 0x40);
@@ -229,6 +232,11 @@ Bytes ShapeWriter::records(bool withStyles) const {
         w.u8(static_cast<uint8_t>(lines_.size()));
         for (const Line& l : lines_) {
             w.u16(l.width);
+            if (version_ >= 4) {
+                // Round caps and joins, no fill; then the no-scale flags both ways.
+                w.u8(l.noScale ? 0x06 : 0x00);
+                w.u8(0);
+            }
             version_ >= 3 ? rgba(w, l.color) : rgb(w, l.color);
         }
     }
@@ -293,7 +301,7 @@ Bytes ShapeWriter::defineShape(uint16_t id) const {
     rect(w, minX_, maxX_, minY_, maxY_);
     if (version_ == 4) {
         rect(w, minX_, maxX_, minY_, maxY_);
-        w.u8(0);
+        w.u8(nonZero_ ? 0x04 : 0x00);
     }
     w.bytes(records(true));
     return w.take();
@@ -303,11 +311,15 @@ Bytes ShapeWriter::glyph() const {
     return records(false);
 }
 
-Bytes placeObject2(const Place& p) {
+namespace {
+
+Bytes placeObject(const Place& p, bool version3) {
     BitWriter w;
     uint8_t flags = (p.move ? 1 : 0) | (p.characterId ? 2 : 0) | (p.hasMatrix ? 4 : 0) |
                     (p.hasCxform ? 8 : 0) | (p.ratio >= 0 ? 16 : 0) | (p.clipDepth ? 64 : 0);
     w.u8(flags);
+    if (version3)
+        w.u8((p.filters.empty() ? 0 : 0x01) | (p.blendMode ? 0x02 : 0));
     w.u16(p.depth);
     if (p.characterId)
         w.u16(p.characterId);
@@ -319,7 +331,21 @@ Bytes placeObject2(const Place& p) {
         w.u16(static_cast<uint16_t>(p.ratio));
     if (p.clipDepth)
         w.u16(p.clipDepth);
+    if (version3 && !p.filters.empty())
+        w.bytes(p.filters);
+    if (version3 && p.blendMode)
+        w.u8(p.blendMode);
     return w.take();
+}
+
+} // namespace
+
+Bytes placeObject2(const Place& p) {
+    return placeObject(p, false);
+}
+
+Bytes placeObject3(const Place& p) {
+    return placeObject(p, true);
 }
 
 Bytes tag(uint16_t code, const Bytes& body) {

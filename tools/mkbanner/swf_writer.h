@@ -48,10 +48,11 @@ void rgba(BitWriter& w, Rgba c);
 void cxform(BitWriter& w, const int16_t mul[4], const int16_t add[4]);
 
 struct Fill {
-    enum Kind { Solid, Linear, Radial, Bitmap } kind = Solid;
+    enum Kind { Solid, Linear, Radial, Focal, Bitmap } kind = Solid;
     Rgba color{0, 0, 0};
     Mat m;
     std::vector<std::pair<uint8_t, Rgba>> stops;
+    double focal = 0; // Focal: -1 to 1
     uint16_t bitmapId = 0;
     bool clipped = false;
 };
@@ -59,6 +60,7 @@ struct Fill {
 struct Line {
     uint16_t width;
     Rgba color;
+    bool noScale = false; // DefineShape4: the width is kept however the shape is scaled
 };
 
 // Builds the records of a DefineShape 1 to 4 (or of a font glyph, without styles).
@@ -68,6 +70,8 @@ class ShapeWriter {
     uint32_t addFill(const Fill& f);
     uint32_t addLine(const Line& l);
     void style(uint32_t fill0, uint32_t fill1, uint32_t line); // 1-based, 0 = none
+    // DefineShape4: fill by the non-zero rule instead of even-odd.
+    void setNonZero(bool on) { nonZero_ = on; }
     void moveTo(int32_t x, int32_t y);
     void lineTo(int32_t x, int32_t y);
     void curveTo(int32_t cx, int32_t cy, int32_t x, int32_t y);
@@ -88,6 +92,7 @@ class ShapeWriter {
     };
     Bytes records(bool withStyles) const;
     int version_;
+    bool nonZero_ = false;
     std::vector<Fill> fills_;
     std::vector<Line> lines_;
     std::vector<Rec> recs_;
@@ -107,8 +112,12 @@ struct Place {
     int16_t mul[4] = {256, 256, 256, 256}, add[4] = {0, 0, 0, 0};
     int ratio = -1;
     uint16_t clipDepth = 0;
+    // PlaceObject3 only: a FILTERLIST as it is stored, and a blend mode (0 = none).
+    Bytes filters;
+    uint8_t blendMode = 0;
 };
 Bytes placeObject2(const Place& p);
+Bytes placeObject3(const Place& p);
 
 // A tag with its record header.
 Bytes tag(uint16_t code, const Bytes& body);

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 #include <string>
 
 namespace {
@@ -29,38 +28,48 @@ struct Reference {
     int frame; // 1-based frame at which the reference was taken
     bool antialias;
     std::vector<Check> checks; // the reference's own, all must pass
+    // Floors that only rise: the share of pixels our measure finds near (in
+    // percent), and whether the reference's own checks pass.
+    double nearFloor;
+    bool strict;
 };
 
 // The comparisons the references were made for (stage size, scale 1).
 const std::vector<Reference>& references() {
     static const std::vector<Reference> refs = {
-        {"ruffle_gradient_nonsequential_ratios", "output", 1, true, {{36, 1300}}},
-        {"ruffle_focal_radial", "output", 1, false, {{13, 0}}},
-        {"ruffle_gradient_reflect", "output", 1, false, {{1, 0}}},
-        {"ruffle_strokes_scale", "output", 1, true, {{5, 0}}},
-        {"ruffle_overlaps", "output", 1, false, {{0, 0}}},
-        {"ruffle_masks", "output", 1, false, {{0, 0}}},
-        {"ruffle_heavy_tesselation", "output", 1, false, {{0, 3}}},
-        {"ruffle_avm2_button_state", "output", 3, true, {{2, 900}}},
-        {"ruffle_cab_morph", "output", 4, false, {{0, 0}}},
-        {"ruffle_style_changes_in_html", "output", 1, false, {{0, 0}}},
-        {"shumway_gradientTransform", "output", 1, false, {{3, 0}}},
-        {"shumway_gradient", "output", 1, false, {{3, 0}}},
-        {"shumway_invalidClipDepth", "output", 1, false, {{0, 0}}},
-        {"shumway_acid-clip-2", "output", 1, true, {{0, 3000}, {32, 1300}, {64, 300}, {110, 0}}},
-        {"shumway_acid-color-0", "output", 1, false, {{3, 3}}},
-        {"shumway_acid-chars", "output", 1, false, {{0, 0}}},
-        {"shumway_acid-text", "output", 1, false, {{0, 0}}},
-        {"shumway_acid-child", "frame5", 5, false, {{0, 0}}},
-        {"shumway_acid-child", "output", 10, false, {{0, 0}}},
-        {"gnash_simple_loop_test", "frame1", 2, false, {{1, 0}}},
-        {"gnash_simple_loop_test", "frame2", 3, false, {{1, 0}}},
-        {"gnash_simple_loop_test", "frame3", 4, false, {{1, 0}}},
-        {"gnash_simple_loop_test", "frame4", 5, false, {{1, 0}}},
-        {"gnash_simple_loop_test", "frame5", 6, false, {{1, 0}}},
-        {"gnash_simple_loop_test", "frame6", 7, false, {{1, 0}}},
-        {"gnash_simple_loop_test", "frame7", 8, false, {{1, 0}}},
-        {"gnash_missing_bitmap", "output", 30, false, {{0, 0}}},
+        {"ruffle_gradient_nonsequential_ratios", "output", 1, true, {{36, 1300}}, 91.7, false},
+        {"ruffle_focal_radial", "output", 1, false, {{13, 0}}, 98.8, false},
+        {"ruffle_gradient_reflect", "output", 1, false, {{1, 0}}, 99.9, false},
+        {"ruffle_strokes_scale", "output", 1, true, {{5, 0}}, 98.7, false},
+        {"ruffle_overlaps", "output", 1, false, {{0, 0}}, 99.9, false},
+        {"ruffle_masks", "output", 1, false, {{0, 0}}, 99.9, false},
+        {"ruffle_heavy_tesselation", "output", 1, false, {{0, 3}}, 99.6, false},
+        {"ruffle_avm2_button_state", "output", 3, true, {{2, 900}}, 98.7, false},
+        {"ruffle_cab_morph", "output", 4, false, {{0, 0}}, 99.9, false},
+        {"ruffle_style_changes_in_html", "output", 1, false, {{0, 0}}, 95.8, false},
+        {"shumway_gradientTransform", "output", 1, false, {{3, 0}}, 97.6, false},
+        {"shumway_gradient", "output", 1, false, {{3, 0}}, 99.9, false},
+        {"shumway_invalidClipDepth", "output", 1, false, {{0, 0}}, 99.9, false},
+        {"shumway_acid-clip-2",
+         "output",
+         1,
+         true,
+         {{0, 3000}, {32, 1300}, {64, 300}, {110, 0}},
+         99.8,
+         false},
+        {"shumway_acid-color-0", "output", 1, false, {{3, 3}}, 97.5, false},
+        {"shumway_acid-chars", "output", 1, false, {{0, 0}}, 99.8, false},
+        {"shumway_acid-text", "output", 1, false, {{0, 0}}, 98.9, false},
+        {"shumway_acid-child", "frame5", 5, false, {{0, 0}}, 100, true},
+        {"shumway_acid-child", "output", 10, false, {{0, 0}}, 100, true},
+        {"gnash_simple_loop_test", "frame1", 2, false, {{1, 0}}, 100, true},
+        {"gnash_simple_loop_test", "frame2", 3, false, {{1, 0}}, 100, true},
+        {"gnash_simple_loop_test", "frame3", 4, false, {{1, 0}}, 100, true},
+        {"gnash_simple_loop_test", "frame4", 5, false, {{1, 0}}, 100, true},
+        {"gnash_simple_loop_test", "frame5", 6, false, {{1, 0}}, 100, true},
+        {"gnash_simple_loop_test", "frame6", 7, false, {{1, 0}}, 100, true},
+        {"gnash_simple_loop_test", "frame7", 8, false, {{1, 0}}, 100, true},
+        {"gnash_missing_bitmap", "output", 30, false, {{0, 0}}, 100, true},
     };
     return refs;
 }
@@ -70,38 +79,10 @@ const std::vector<Reference>& references() {
 constexpr int kNearTolerance = 24;
 constexpr double kNearShare = 0.97;
 
-// Movies that match by our measure today; the floor this test holds.
-const std::set<std::string> kMatchingFloor = {
-    "ruffle_focal_radial.output",
-    "ruffle_gradient_reflect.output",
-    "ruffle_strokes_scale.output",
-    "ruffle_overlaps.output",
-    "ruffle_masks.output",
-    "ruffle_heavy_tesselation.output",
-    "ruffle_avm2_button_state.output",
-    "ruffle_cab_morph.output",
-    "shumway_gradientTransform.output",
-    "shumway_gradient.output",
-    "shumway_invalidClipDepth.output",
-    "shumway_acid-clip-2.output",
-    "shumway_acid-color-0.output",
-    "shumway_acid-chars.output",
-    "shumway_acid-text.output",
-    "shumway_acid-child.frame5",
-    "shumway_acid-child.output",
-    "gnash_simple_loop_test.frame1",
-    "gnash_simple_loop_test.frame2",
-    "gnash_simple_loop_test.frame3",
-    "gnash_simple_loop_test.frame4",
-    "gnash_simple_loop_test.frame5",
-    "gnash_simple_loop_test.frame6",
-    "gnash_simple_loop_test.frame7",
-    "gnash_missing_bitmap.output",
-};
-
 struct Diff {
     std::vector<long> beyond; // per check: channel values beyond its tolerance
     double nearShare = 0;
+    QRect firstBeyond; // where the first check's outliers lie, to find what differs
 };
 
 Diff compare(const QImage& got, const QImage& want, const std::vector<Check>& checks) {
@@ -120,6 +101,8 @@ Diff compare(const QImage& got, const QImage& want, const std::vector<Check>& ch
                 for (size_t i = 0; i < checks.size(); ++i)
                     if (std::abs(c) > checks[i].tolerance)
                         ++d.beyond[i];
+                if (!checks.empty() && std::abs(c) > checks[0].tolerance)
+                    d.firstBeyond |= QRect(x, y, 1, 1);
             }
             if (worst <= kNearTolerance)
                 ++near;
@@ -156,7 +139,6 @@ TEST(FlashCorpus, EveryMovieLoadsAndDrawsWithoutCrash) {
 
 TEST(FlashCorpus, ReferenceImagesKeepMatching) {
     int strict = 0, near = 0;
-    std::set<std::string> nearNames;
     for (const Reference& ref : references()) {
         const std::string id = std::string(ref.movie) + "." + ref.image;
         QImage want(QString::fromStdString(kCorpus + id + ".expected.png"));
@@ -169,19 +151,23 @@ TEST(FlashCorpus, ReferenceImagesKeepMatching) {
         for (size_t i = 0; i < ref.checks.size(); ++i)
             ok = ok && d.beyond[i] <= ref.checks[i].outliers;
         strict += ok;
-        if (d.nearShare >= kNearShare) {
-            ++near;
-            nearNames.insert(id);
+        near += d.nearShare >= kNearShare;
+        EXPECT_GE(100 * d.nearShare, ref.nearFloor) << id << " fell below its floor";
+        if (ref.strict) {
+            EXPECT_TRUE(ok) << id << " no longer passes its own checks";
         }
-        std::printf("%-48s strict %-3s near %5.1f%%\n", id.c_str(), ok ? "yes" : "no",
+        std::printf("%-48s strict %-3s near %6.2f%%", id.c_str(), ok ? "yes" : "no",
                     100 * d.nearShare);
+        for (size_t i = 0; i < ref.checks.size(); ++i)
+            std::printf("  beyond %d: %ld/%ld", ref.checks[i].tolerance, d.beyond[i],
+                        ref.checks[i].outliers);
+        const QRect& box = d.firstBeyond;
+        std::printf("  at %d,%d %dx%d\n", box.x(), box.y(), box.width(), box.height());
         if (const char* dump = std::getenv("FLASH_DUMP_DIR"))
             got.save(QString::fromStdString(std::string(dump) + "/" + id + ".png"));
     }
     std::printf("references: %zu, strict matches: %d, near matches: %d\n", references().size(),
                 strict, near);
-    for (const std::string& name : kMatchingFloor)
-        EXPECT_TRUE(nearNames.count(name)) << name << " no longer matches its reference";
 }
 
 } // namespace

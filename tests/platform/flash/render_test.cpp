@@ -3,6 +3,9 @@
 
 #include <QBuffer>
 
+#include <cmath>
+#include <cstring>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -446,3 +449,260 @@ TEST(FlashRender, MorphShapeFollowsItsRatio) {
 }
 
 } // namespace
+
+namespace {
+
+// The columns of row y darker than mid grey, and the darkest pixel's grey level.
+std::pair<int, int> darkAcross(const QImage& img, int y, int x0, int x1) {
+    int count = 0, darkest = 255;
+    for (int x = x0; x < x1; ++x) {
+        const int v = qGray(img.pixel(x, y));
+        count += v < 128;
+        darkest = std::min(darkest, v);
+    }
+    return {count, darkest};
+}
+
+} // namespace
+
+TEST(FlashRender, HairlinesAndFieldBordersStayOnePixelWhenAntialiased) {
+    // A hairline box and a bordered text field, both on pixel edges at scale 1.
+    MovieWriter m(kStageW, kStageH, 12);
+    m.add(9, background(255, 255, 255));
+    swfw::ShapeWriter s(2);
+    const uint32_t hair = s.addLine({0, {0, 0, 0}});
+    s.rectangle(200, 200, 800, 800, 0, hair);
+    m.add(22, s.defineShape(1));
+    BitWriter field;
+    field.u16(2);
+    swfw::rect(field, 1200, 1800, 200, 800);
+    field.u8(0);
+    field.u8(0x08); // border
+    field.str("");
+    m.add(37, field.take());
+    m.add(26, place(1, 1));
+    m.add(26, place(2, 2));
+    m.showFrame();
+    QImage img = render(m.finish(), 1, true);
+    ASSERT_FALSE(img.isNull());
+    for (auto [x0, x1] : {std::pair{5, 15}, std::pair{55, 65}}) {
+        const auto [count, darkest] = darkAcross(img, 25, x0, x1);
+        EXPECT_EQ(count, 1) << "left edge near x " << x0;
+        EXPECT_LT(darkest, 40) << "left edge near x " << x0;
+    }
+}
+
+TEST(FlashRender, DefineShape4ChoosesItsFillRule) {
+    // One fill around two overlapping squares drawn the same way round: the
+    // overlap is a hole by the even-odd rule and filled by the non-zero rule.
+    for (bool nonZero : {false, true}) {
+        MovieWriter m(kStageW, kStageH, 12);
+        m.add(9, background(0, 0, 255));
+        swfw::ShapeWriter s(4);
+        s.setNonZero(nonZero);
+        const uint32_t red = s.addFill(solid(255, 0, 0));
+        s.polygon({{200, 200}, {1000, 200}, {1000, 800}, {200, 800}}, red);
+        s.polygon({{600, 400}, {1400, 400}, {1400, 900}, {600, 900}}, red);
+        m.add(83, s.defineShape(1));
+        m.add(26, place(1, 1));
+        m.showFrame();
+        QImage img = render(m.finish());
+        ASSERT_FALSE(img.isNull());
+        SCOPED_TRACE(nonZero ? "non-zero" : "even-odd");
+        EXPECT_TRUE(near(img.pixel(20, 15), kRed));
+        EXPECT_TRUE(near(img.pixel(60, 40), kRed));
+        EXPECT_TRUE(near(img.pixel(40, 30), nonZero ? kRed : kBlue));
+    }
+}
+
+TEST(FlashRender, FirstBackgroundColourStays) {
+    MovieWriter m(kStageW, kStageH, 12);
+    m.add(9, background(0, 0, 255));
+    m.add(9, background(0, 255, 0));
+    m.showFrame();
+    m.add(9, background(255, 0, 0));
+    m.showFrame();
+    const Bytes file = m.finish();
+    for (int frame : {1, 2}) {
+        QImage img = render(file, frame);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_TRUE(near(img.pixel(50, 25), kBlue)) << "frame " << frame;
+    }
+}
+
+TEST(FlashRender, StrokeWidthsFollowTheShapesScale) {
+    struct Case {
+        uint16_t width; // twips
+        bool noScale;
+        double scale; // of the placed shape
+        int pixels;   // drawn across, at scale 1 and no anti-aliasing
+    };
+    for (const Case& c : {Case{200, false, 0.5, 5}, Case{20, false, 0.1, 1}, Case{0, false, 4, 1},
+                          Case{100, true, 4, 5}, Case{100, true, 0.5, 5}}) {
+        MovieWriter m(kStageW, kStageH, 12);
+        m.add(9, background(255, 255, 255));
+        swfw::ShapeWriter s(4);
+        const uint32_t line = s.addLine({c.width, {0, 0, 0}, c.noScale});
+        // A horizontal line through the shape's origin, long enough at any scale here.
+        s.style(0, 0, line);
+        s.moveTo(-2000, 0);
+        s.lineTo(2000, 0);
+        m.add(83, s.defineShape(1));
+        swfw::Place p;
+        p.characterId = 1;
+        p.hasMatrix = true;
+        p.m = {c.scale, 0, 0, c.scale, 1000, 510};
+        m.add(26, swfw::placeObject2(p));
+        m.showFrame();
+        QImage img = render(m.finish());
+        ASSERT_FALSE(img.isNull());
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            dark += qGray(img.pixel(50, y)) < 128;
+        EXPECT_EQ(dark, c.pixels) << "width " << c.width << (c.noScale ? " kept" : "")
+                                  << " at scale " << c.scale;
+    }
+}
+
+TEST(FlashRender, GradientStopsSharingARatioMakeAHardStep) {
+    struct Case {
+        swfw::Fill::Kind kind;
+        QPoint before, after; // just inside and just outside the step
+    };
+    for (const Case& c : {Case{swfw::Fill::Linear, {47, 25}, {53, 25}},
+                          Case{swfw::Fill::Radial, {72, 25}, {78, 25}},
+                          Case{swfw::Fill::Focal, {72, 25}, {78, 25}}}) {
+        MovieWriter m(kStageW, kStageH, 12);
+        swfw::ShapeWriter s(3);
+        swfw::Fill g;
+        g.kind = c.kind;
+        g.m = {2000 / 32768.0, 0, 0, 2000 / 32768.0, 1000, 500};
+        g.stops = {{0, {255, 0, 0}}, {128, {255, 0, 0}}, {128, {0, 0, 255}}, {255, {0, 0, 255}}};
+        s.rectangle(0, 0, kStageW, kStageH, s.addFill(g));
+        m.add(32, s.defineShape(1));
+        m.add(26, place(1, 1));
+        m.showFrame();
+        QImage img = render(m.finish());
+        ASSERT_FALSE(img.isNull());
+        SCOPED_TRACE(c.kind == swfw::Fill::Linear   ? "linear"
+                     : c.kind == swfw::Fill::Radial ? "radial"
+                                                    : "focal");
+        EXPECT_TRUE(near(img.pixel(c.before), kRed, 12)) << std::hex << img.pixel(c.before);
+        EXPECT_TRUE(near(img.pixel(c.after), kBlue, 12)) << std::hex << img.pixel(c.after);
+    }
+}
+
+namespace {
+
+// A backdrop of (200, 100, 50) over the stage and a (100, 200, 150) square over
+// pixels 20..80 x 10..40, placed by PlaceObject3 with `blendMode` and `filters`.
+QImage drawBlended(uint8_t blendMode, const Bytes& filters = {}) {
+    MovieWriter m(kStageW, kStageH, 12);
+    m.add(9, background(255, 255, 255));
+    m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(200, 100, 50)));
+    m.add(32, rectShape(2, 3, 400, 200, 1600, 800, solid(100, 200, 150)));
+    m.add(26, place(1, 1));
+    swfw::Place p;
+    p.depth = 2;
+    p.characterId = 2;
+    p.blendMode = blendMode;
+    p.filters = filters;
+    m.add(70, swfw::placeObject3(p));
+    m.showFrame();
+    return render(m.finish());
+}
+
+void fixed(BitWriter& w, double v) {
+    w.u32(static_cast<uint32_t>(static_cast<int32_t>(v * 65536)));
+}
+
+// FILTERLIST of one filter: id, then its fields as the format lays them out.
+Bytes oneFilter(uint8_t id, swfw::Rgba colour, double blur, double angle, double distance,
+                uint8_t flags, double strength = 1) {
+    BitWriter w;
+    w.u8(1);
+    w.u8(id);
+    if (id == 0 || id == 2 || id == 3)
+        swfw::rgba(w, colour);
+    if (id == 3)
+        swfw::rgba(w, {255, 255, 255}); // bevel highlight
+    fixed(w, blur);
+    fixed(w, blur);
+    if (id == 0 || id == 3) {
+        fixed(w, angle);
+        fixed(w, distance);
+    }
+    if (id != 1)
+        w.u16(static_cast<uint16_t>(strength * 256));
+    w.u8(flags);
+    return w.take();
+}
+
+} // namespace
+
+TEST(FlashRender, BlendModesMixWithWhatLiesBelow) {
+    struct Case {
+        uint8_t mode;
+        QColor want;
+    };
+    for (const Case& c :
+         {Case{1, {100, 200, 150}}, Case{2, {100, 200, 150}}, Case{3, {78, 78, 29}},
+          Case{4, {222, 222, 171}}, Case{5, {200, 200, 150}}, Case{6, {100, 100, 50}},
+          Case{7, {100, 100, 100}}, Case{8, {255, 255, 200}}, Case{9, {100, 0, 0}},
+          Case{10, {55, 155, 205}}, Case{13, {188, 157, 59}}, Case{14, {157, 188, 86}}}) {
+        QImage img = drawBlended(c.mode);
+        ASSERT_FALSE(img.isNull());
+        SCOPED_TRACE("blend mode " + std::to_string(c.mode));
+        EXPECT_TRUE(near(img.pixel(50, 25), c.want, 3)) << std::hex << img.pixel(50, 25);
+        EXPECT_TRUE(near(img.pixel(5, 5), QColor(200, 100, 50), 3)) << std::hex << img.pixel(5, 5);
+    }
+}
+
+TEST(FlashRender, FiltersDrawAroundTheObject) {
+    const QColor object(100, 200, 150), backdrop(200, 100, 50);
+    struct Case {
+        const char* name;
+        Bytes filters;
+        QPoint probe;
+        QColor want;
+    };
+    BitWriter swap; // colour matrix: red and blue trade places
+    swap.u8(1);
+    swap.u8(6);
+    const float m[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    for (float v : m) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        swap.u32(bits);
+    }
+    const Bytes colourMatrix = swap.take();
+    // Flags: inner, knockout, composite source, then passes.
+    for (const Case& c : {
+             Case{
+                 "shadow falls right", oneFilter(0, {0, 0, 0}, 0, 0, 5, 0x21), {82, 25}, {0, 0, 0}},
+             Case{"shadow keeps the object",
+                  oneFilter(0, {0, 0, 0}, 0, 0, 5, 0x21),
+                  {50, 25},
+                  object},
+             Case{"shadow ends", oneFilter(0, {0, 0, 0}, 0, 0, 5, 0x21), {88, 25}, backdrop},
+             Case{"glow", oneFilter(2, {255, 0, 0}, 4, 0, 0, 0x21, 4), {80, 25}, {255, 0, 0}},
+             Case{"blur softens the edge",
+                  oneFilter(1, {}, 16, 0, 0, 0x08),
+                  {20, 25},
+                  {150, 150, 100}},
+             Case{"bevel lights the top left",
+                  oneFilter(3, {0, 0, 0}, 0, M_PI / 4, 2, 0xa1),
+                  {20, 10},
+                  {255, 255, 255}},
+             Case{"bevel shades the bottom right",
+                  oneFilter(3, {0, 0, 0}, 0, M_PI / 4, 2, 0xa1),
+                  {79, 39},
+                  {0, 0, 0}},
+             Case{"colour matrix", colourMatrix, {50, 25}, {150, 200, 100}},
+         }) {
+        QImage img = drawBlended(0, c.filters);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_TRUE(near(img.pixel(c.probe), c.want, 30))
+            << c.name << " " << std::hex << img.pixel(c.probe);
+    }
+}
