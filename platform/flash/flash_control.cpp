@@ -136,7 +136,7 @@ void FlashControl::present() {
     const QRegion changed = shown_ ? frames_->changed(*shown_, *frame) : QRegion(rect());
     shown_ = std::move(frame);
     if (!changed.isEmpty())
-        update(changed);
+        repaint(changed); // now: a posted update would cost the loop a second wake-up
 }
 
 bool FlashControl::ticking() const {
