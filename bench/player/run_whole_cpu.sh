@@ -51,11 +51,17 @@ for ((i = 0; i < pairs; i++)); do
   add min_ms "$ms"; add min_mb "$mem"
   read -r _ mem ms < <(TUNAVO_EXIT_AFTER_PAINT=1 run "$bin/tunavo")
   add tun_ms "$ms"; add tun_mb "$mem"
+  if [ -n "$base" ]; then
+    read -r _ mem ms < <(TUNAVO_EXIT_AFTER_PAINT=1 run "$base/tunavo")
+    add base_ms "$ms"; add base_mb "$mem"
+  fi
 done
 echo "start-up to first paint and exit, medians of $pairs interleaved pairs:"
 echo "  minimal window $(median min_ms) ms, $(median min_mb) MB peak;" \
   "tunavo $(median tun_ms) ms, $(median tun_mb) MB peak:" \
   "ratio $(ratio "$(median tun_ms)" "$(median min_ms)") (goal <= 1.2, under 35 MB)"
+[ -n "$base" ] && echo "  base tunavo $(median base_ms) ms, $(median base_mb) MB peak:" \
+  "ratio $(ratio "$(median base_ms)" "$(median min_ms)")"
 
 [ "$rounds" -gt 0 ] || exit 0
 python3 - "$work/tone.wav" <<'PY'
