@@ -35,10 +35,9 @@ void putList(std::string& out, const TimelineState& t, int nesting) {
 
 } // namespace
 
-std::string displayKey(const TimelineState& root) {
-    std::string out;
+void displayKey(const TimelineState& root, std::string& out) {
+    out.clear();
     putList(out, root, 0);
-    return out;
 }
 
 } // namespace swf

@@ -10,6 +10,7 @@ struct TimelineState;
 
 // Every object on the display list and its sprites' lists, with all that the
 // renderer reads of it: character, matrix, colour transform, ratio, clip depth.
-std::string displayKey(const TimelineState& root);
+// Written into `out`, whose storage is kept from one frame to the next.
+void displayKey(const TimelineState& root, std::string& out);
 
 } // namespace swf

@@ -29,9 +29,9 @@ std::shared_ptr<const CachedFrame> FrameCache::frame(Renderer& renderer, const P
         ratio_ = ratio;
         antialias_ = antialias;
     }
-    std::string key = displayKey(player.root());
-    key += state;
-    if (auto it = frames_.find(key); it != frames_.end())
+    displayKey(player.root(), key_);
+    key_ += state;
+    if (auto it = frames_.find(key_); it != frames_.end())
         return it->second;
 
     auto drawn = std::make_shared<CachedFrame>();
@@ -48,7 +48,7 @@ std::shared_ptr<const CachedFrame> FrameCache::frame(Renderer& renderer, const P
     const size_t cost = static_cast<size_t>(drawn->image.sizeInBytes());
     if (bytes_ + cost <= budget_) {
         bytes_ += cost;
-        frames_.emplace(std::move(key), drawn);
+        frames_.emplace(key_, drawn);
     }
     return drawn;
 }

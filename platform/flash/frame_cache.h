@@ -54,6 +54,7 @@ class FrameCache {
     QSize size_;
     qreal ratio_ = 0;
     bool antialias_ = false;
+    std::string key_; // the display now; kept to spare an allocation a frame
     std::unordered_map<std::string, std::shared_ptr<const CachedFrame>> frames_;
     std::unordered_map<uint64_t, QRegion> changes_; // by the two frames' serials
 };
