@@ -303,6 +303,21 @@ TEST_F(FlashControlTest, HiddenStripDoesNotTick) {
     EXPECT_TRUE(control_.ticking());
 }
 
+TEST_F(FlashControlTest, StripInAMinimisedWindowDoesNotTick) {
+    QWidget window;
+    auto* strip = new FlashControl(&window);
+    strip->resize(100, 50);
+    window.show();
+    QSignalSpy spy(strip, &FlashControl::movieLoaded);
+    strip->setMovie(write("m.swf", twoColourMovie(2)));
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_TRUE(strip->ticking());
+    window.showMinimized();
+    QTRY_VERIFY(!strip->ticking());
+    window.showNormal();
+    QTRY_VERIFY(strip->ticking());
+}
+
 // What reaches the screen, frame after frame of changed parts only, is the
 // frame as a fresh full drawing shows it.
 TEST_F(FlashControlTest, ScreenShowsTheFrameAsAFreshDrawingDoes) {
