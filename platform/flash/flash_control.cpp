@@ -1,5 +1,6 @@
 #include "platform/flash/flash_control.h"
 
+#include "platform/flash/frame_cache.h"
 #include "platform/flash/parser.h"
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
@@ -10,6 +11,7 @@
 #include <QDesktopServices>
 #include <QFutureWatcher>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -68,6 +70,10 @@ void FlashControl::setMovie(const QString& path) {
 void FlashControl::install(std::shared_ptr<const swf::Movie> movie) {
     player_ = std::make_unique<swf::Player>(movie);
     renderer_ = std::make_unique<swf::Renderer>(movie);
+    frames_ = std::make_unique<swf::FrameCache>();
+    shown_.reset();
+    // Each frame fills the strip: nothing beneath needs drawing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     player_->setLoop(loop_);
     player_->onGetUrl = [this](const std::string& url, const std::string&) { followUrl(url); };
     if (!playing_)
@@ -82,15 +88,21 @@ void FlashControl::unload() {
     pressed_ = false;
     player_.reset();
     renderer_.reset();
+    frames_.reset();
+    shown_.reset();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     unsetCursor();
     update();
 }
 
 void FlashControl::updateTimer() {
-    if (!player_ || !playing_) {
+    // A still frame, a stopped movie or a strip nobody sees need no ticks.
+    if (!player_ || !playing_ || hidden_ || !player_->animating()) {
         timer_->stop();
         return;
     }
+    if (timer_->isActive())
+        return; // keep the beat it has
     const double rate = std::clamp(player_->movie().frameRate, 1.0, 120.0);
     timer_->start(static_cast<int>(std::lround(1000.0 / rate)));
 }
@@ -99,13 +111,40 @@ void FlashControl::tick() {
     if (!player_)
         return;
     player_->tick();
-    if (!player_->playing() && !loop_ && player_->currentFrame() + 1 >= player_->frameCount()) {
+    if (!player_->playing() && !loop_ && player_->currentFrame() + 1 >= player_->frameCount())
         playing_ = false;
+    if (!playing_ || !player_->animating())
         timer_->stop();
-    }
-    // Only frames that change something are drawn again.
+    // Only frames that change something are looked at again.
     if (player_->takeDirty())
-        update();
+        present();
+}
+
+std::shared_ptr<const swf::CachedFrame> FlashControl::currentImage() {
+    // The button under the pointer is drawn in its own state, so it is part of the key.
+    std::string state(reinterpret_cast<const char*>(&hover_), sizeof hover_);
+    state.push_back(pressed_ ? 'd' : 'u');
+    return frames_->frame(*renderer_, *player_, size(), devicePixelRatioF(), highQuality_, state);
+}
+
+void FlashControl::present() {
+    if (!player_ || size().isEmpty())
+        return;
+    auto frame = currentImage();
+    if (frame == shown_)
+        return; // the same picture: nothing to send
+    const QRegion changed = shown_ ? frames_->changed(*shown_, *frame) : QRegion(rect());
+    shown_ = std::move(frame);
+    if (!changed.isEmpty())
+        repaint(changed); // now: a posted update would cost the loop a second wake-up
+}
+
+bool FlashControl::ticking() const {
+    return timer_->isActive();
+}
+
+size_t FlashControl::framesDrawn() const {
+    return frames_ ? frames_->draws() : 0;
 }
 
 int FlashControl::currentFrame() const {
@@ -120,7 +159,7 @@ void FlashControl::setLoop(bool loop) {
 
 void FlashControl::setHighQuality(bool high) {
     highQuality_ = high;
-    update();
+    present();
 }
 
 void FlashControl::rewind() {
@@ -129,15 +168,37 @@ void FlashControl::rewind() {
     player_->rewind();
     if (!playing_)
         player_->stop();
-    update();
+    updateTimer();
+    present();
 }
 
-void FlashControl::paintEvent(QPaintEvent*) {
+void FlashControl::paintEvent(QPaintEvent* event) {
     if (!player_)
         return; // the empty strip
-    QPainter painter(this);
-    renderer_->render(*player_, painter, rect(), highQuality_);
+    if (!shown_ || shown_->image.size() != size() * devicePixelRatioF())
+        shown_ = currentImage();
     player_->takeDirty();
+    QPainter painter(this);
+    const qreal ratio = shown_->image.devicePixelRatio();
+    for (const QRect& r : event->region())
+        painter.drawImage(
+            r, shown_->image,
+            QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+}
+
+void FlashControl::resizeEvent(QResizeEvent*) {
+    shown_.reset(); // drawn again at the new size on the next paint
+}
+
+void FlashControl::showEvent(QShowEvent*) {
+    hidden_ = false;
+    updateTimer();
+}
+
+void FlashControl::hideEvent(QHideEvent*) {
+    // Also sent when the window is minimised.
+    hidden_ = true;
+    updateTimer();
 }
 
 QMenu* FlashControl::createContextMenu() {
@@ -188,10 +249,15 @@ void FlashControl::followUrl(const std::string& url) {
         openUrl(u);
 }
 
+const swf::Renderer::HitArea* FlashControl::hitAt(const QPointF& pos) const {
+    return shown_ ? swf::hitAt(shown_->hits, pos) : nullptr;
+}
+
 void FlashControl::hoverAt(const QPointF& pos, bool pressed) {
     if (!player_)
         return;
-    const swf::Button* button = renderer_->buttonAt(pos);
+    const auto* hit = hitAt(pos);
+    const swf::Button* button = hit ? hit->button : nullptr;
     pressed = pressed && button;
     if (button == hover_ && pressed == pressed_)
         return;
@@ -199,7 +265,7 @@ void FlashControl::hoverAt(const QPointF& pos, bool pressed) {
     pressed_ = pressed;
     button ? setCursor(Qt::PointingHandCursor) : unsetCursor();
     renderer_->setHover(button, pressed);
-    update();
+    present();
 }
 
 void FlashControl::mousePressEvent(QMouseEvent* event) {
@@ -211,11 +277,11 @@ void FlashControl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !player_)
         return;
     hoverAt(event->position(), false);
-    if (const auto* actions = renderer_->actionsAt(event->position())) {
-        player_->click(*actions);
+    if (const auto* hit = hitAt(event->position())) {
+        player_->click(*hit->actions);
         updateTimer();
         if (player_->takeDirty())
-            update();
+            present();
     }
 }
 
@@ -229,5 +295,5 @@ void FlashControl::leaveEvent(QEvent*) {
     if (renderer_)
         renderer_->setHover(nullptr, false);
     unsetCursor();
-    update();
+    present();
 }

@@ -4,6 +4,8 @@
 // centred with its aspect kept, and a context menu.
 #pragma once
 
+#include "platform/flash/renderer.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -15,8 +17,9 @@ class QTimer;
 
 namespace swf {
 struct Button;
+struct CachedFrame;
+class FrameCache;
 class Player;
-class Renderer;
 struct Movie;
 } // namespace swf
 
@@ -42,6 +45,10 @@ class FlashControl : public QWidget {
     void rewind();
     bool hasMovie() const { return player_ != nullptr; }
     int currentFrame() const; // 0-based; -1 without a movie
+    // Whether the frame timer runs: only while something can move and the strip shows.
+    bool ticking() const;
+    // How many frames were drawn since the movie was loaded; the rest came from the cache.
+    size_t framesDrawn() const;
 
     // Opens an address a click on a button asked for; http and https only ever
     // reach it. Tests replace it; by default it is the user's browser.
@@ -61,6 +68,9 @@ class FlashControl : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void install(std::shared_ptr<const swf::Movie> movie);
@@ -69,6 +79,11 @@ class FlashControl : public QWidget {
     void updateTimer();
     void followUrl(const std::string& url);
     void hoverAt(const QPointF& pos, bool pressed);
+    const swf::Renderer::HitArea* hitAt(const QPointF& pos) const;
+    // Brings the frame the player is on to the screen: from the cache where it
+    // was drawn before, and only the part that differs from what shows.
+    void present();
+    std::shared_ptr<const swf::CachedFrame> currentImage();
 
     QString path_;
     bool playing_ = true; // plays on load
@@ -78,6 +93,9 @@ class FlashControl : public QWidget {
     QTimer* timer_ = nullptr;
     std::unique_ptr<swf::Player> player_;
     std::unique_ptr<swf::Renderer> renderer_;
-    const swf::Button* hover_ = nullptr; // the button under the pointer
+    std::unique_ptr<swf::FrameCache> frames_;
+    std::shared_ptr<const swf::CachedFrame> shown_; // what the strip shows now
+    bool hidden_ = false;                           // hidden, or its window minimised
+    const swf::Button* hover_ = nullptr;            // the button under the pointer
     bool pressed_ = false;
 };

@@ -225,6 +225,23 @@ void Player::gotoFrame(uint32_t frame) {
     pendingActions_.clear();
 }
 
+namespace {
+
+bool anyPlaying(const TimelineState& t) {
+    if (t.playing && t.timeline && t.timeline->frames.size() > 1)
+        return true;
+    for (const auto& [depth, inst] : t.displayList)
+        if (inst.sprite && anyPlaying(*inst.sprite))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool Player::animating() const {
+    return anyPlaying(root_);
+}
+
 void Player::click(const std::vector<Action>& actions) {
     work_ = 0;
     runActions(root_, actions, true);

@@ -55,6 +55,9 @@ class Player {
     void gotoFrame(uint32_t frame);
     uint32_t currentFrame() const { return root_.frame; }
     uint32_t frameCount() const { return static_cast<uint32_t>(movie_->timeline.frames.size()); }
+    // True while a tick can change what is shown: a timeline of more than one
+    // frame plays, the main one or a sprite's.
+    bool animating() const;
 
     // Runs a button's actions on the main timeline; getURL goes to onGetUrl.
     void click(const std::vector<Action>& actions);

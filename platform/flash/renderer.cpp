@@ -845,18 +845,21 @@ QImage Renderer::renderImage(const Player& player, const QSize& size, bool antia
     return img;
 }
 
-const std::vector<Action>* Renderer::actionsAt(const QPointF& pos) const {
-    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
+const Renderer::HitArea* hitAt(const std::vector<Renderer::HitArea>& hits, const QPointF& pos) {
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it)
         if (it->path.contains(pos))
-            return it->actions;
+            return &*it;
     return nullptr;
 }
 
+const std::vector<Action>* Renderer::actionsAt(const QPointF& pos) const {
+    const HitArea* hit = hitAt(hits_, pos);
+    return hit ? hit->actions : nullptr;
+}
+
 const Button* Renderer::buttonAt(const QPointF& pos) const {
-    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
-        if (it->path.contains(pos))
-            return it->button;
-    return nullptr;
+    const HitArea* hit = hitAt(hits_, pos);
+    return hit ? hit->button : nullptr;
 }
 
 } // namespace swf

@@ -94,4 +94,7 @@ class Renderer {
     std::unordered_map<const Button*, QPainterPath> hitShapes_;
 };
 
+// The topmost of `hits` under `pos`, or null.
+const Renderer::HitArea* hitAt(const std::vector<Renderer::HitArea>& hits, const QPointF& pos);
+
 } // namespace swf

@@ -176,7 +176,9 @@ void PaintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down
 
 QIcon AppIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The window hands every size to the X server at start-up; the larger
+    // ones tripled its cost, and a window manager scales these well enough.
+    for (int size : {16, 24, 32, 48, 64}) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);

@@ -1,11 +1,13 @@
 // The banner widget under the offscreen platform: loading, the empty strip,
 // Stop/Play, looping, clicks and the context menu.
 #include "platform/flash/flash_control.h"
+#include "platform/flash/parser.h"
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,6 +266,87 @@ TEST_F(FlashControlTest, LocalBannerInTheProgramFolderLoadsAndAnimates) {
             colours.insert(first.pixel(x, y));
     EXPECT_GT(colours.size(), 30u);
     QTRY_VERIFY_WITH_TIMEOUT(control_.grab().toImage() != first, 2000);
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(FlashControlTest, OneFrameMovieIsPaintedOnceAndStopsTicking) {
+    ASSERT_TRUE(load(write("m.swf", twoColourMovie(1))));
+    QTRY_VERIFY(control_.framesDrawn() == 1);
+    QApplication::processEvents();
+    PaintCounter counter;
+    control_.installEventFilter(&counter);
+    QTest::qWait(200); // ten frame periods
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_FALSE(control_.ticking());
+    EXPECT_EQ(control_.framesDrawn(), 1u);
+    EXPECT_TRUE(near(centre(), kRed));
+    control_.removeEventFilter(&counter);
+}
+
+TEST_F(FlashControlTest, HiddenStripDoesNotTick) {
+    ASSERT_TRUE(load(write("m.swf", twoColourMovie(2))));
+    EXPECT_TRUE(control_.ticking());
+    control_.hide();
+    EXPECT_FALSE(control_.ticking());
+    const int frame = control_.currentFrame();
+    QTest::qWait(100);
+    EXPECT_EQ(control_.currentFrame(), frame);
+    control_.show();
+    EXPECT_TRUE(control_.ticking());
+}
+
+TEST_F(FlashControlTest, StripInAMinimisedWindowDoesNotTick) {
+    QWidget window;
+    auto* strip = new FlashControl(&window);
+    strip->resize(100, 50);
+    window.show();
+    QSignalSpy spy(strip, &FlashControl::movieLoaded);
+    strip->setMovie(write("m.swf", twoColourMovie(2)));
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_TRUE(strip->ticking());
+    window.showMinimized();
+    QTRY_VERIFY(!strip->ticking());
+    window.showNormal();
+    QTRY_VERIFY(strip->ticking());
+}
+
+// What reaches the screen, frame after frame of changed parts only, is the
+// frame as a fresh full drawing shows it.
+TEST_F(FlashControlTest, ScreenShowsTheFrameAsAFreshDrawingDoes) {
+    const QString path = QCoreApplication::applicationDirPath() + "/locflash.swf";
+    control_.resize(337, 44);
+    ASSERT_TRUE(load(path));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control_));
+    // Into the second loop, where every frame comes from the cache.
+    QTRY_VERIFY_WITH_TIMEOUT(control_.framesDrawn() == 24, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() == 5, 5000);
+    control_.Stop();
+    QApplication::processEvents();
+    const QImage screen = control_.screen()
+                              ->grabWindow(control_.winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+
+    auto movie = swf::loadMovieFile(path.toStdString());
+    ASSERT_TRUE(movie);
+    swf::Player player(movie);
+    player.gotoFrame(static_cast<uint32_t>(control_.currentFrame()));
+    swf::Renderer renderer(movie);
+    const QImage fresh =
+        renderer.renderImage(player, QSize(337, 44), true).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(screen, fresh);
 }
 
 } // namespace

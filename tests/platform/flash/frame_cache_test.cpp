@@ -1,0 +1,121 @@
+// Frames shown from the cache, and only their changed parts put on a screen
+// that keeps the frame before, give the pixels of a fresh full drawing.
+#include "platform/flash/frame_cache.h"
+#include "platform/flash/parser.h"
+#include "platform/flash/player.h"
+#include "platform/flash/renderer.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* movie; // under the source tree
+    QSize size;        // the strip, in logical pixels
+    qreal ratio;
+};
+
+class FrameCacheMatchesFreshRender : public ::testing::TestWithParam<Case> {};
+
+// Two loops of every movie: the first draws, the second comes from the cache.
+TEST_P(FrameCacheMatchesFreshRender, EveryFrameOfTwoLoops) {
+    const Case& c = GetParam();
+    auto movie = swf::loadMovieFile(std::string(TUNAVO_SOURCE_DIR "/") + c.movie);
+    ASSERT_TRUE(movie) << c.movie;
+    swf::Player cached(movie), fresh(movie);
+    swf::Renderer cachedRenderer(movie), freshRenderer(movie);
+    swf::FrameCache cache;
+    const QSize pixels = c.size * c.ratio;
+
+    auto shown = cache.frame(cachedRenderer, cached, c.size, c.ratio, true);
+    QImage screen = shown->image.copy();
+    const int frames = static_cast<int>(movie->timeline.frames.size());
+    ASSERT_TRUE(cached.animating()) << c.movie;
+    for (int step = 1; step <= 2 * frames + 24; ++step) {
+        cached.tick();
+        fresh.tick();
+        auto next = cache.frame(cachedRenderer, cached, c.size, c.ratio, true);
+        // What a widget would send: only the changed part, over what it shows.
+        QPainter p(&screen);
+        for (const QRect& r : cache.changed(*shown, *next)) {
+            const QRectF device(r.x() * c.ratio, r.y() * c.ratio, r.width() * c.ratio,
+                                r.height() * c.ratio);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(r, next->image, device);
+        }
+        p.end();
+        shown = next;
+
+        QImage expected(pixels, QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(c.ratio);
+        QPainter q(&expected);
+        freshRenderer.render(fresh, q, QRect(QPoint(0, 0), c.size), true);
+        q.end();
+        ASSERT_EQ(screen, expected.convertToFormat(QImage::Format_RGB32))
+            << c.movie << " step " << step << " frame " << fresh.currentFrame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movies, FrameCacheMatchesFreshRender,
+    ::testing::Values(Case{"assets/locflash.swf", {337, 44}, 1},
+                      Case{"assets/locflash.swf", {337, 44}, 2},
+                      Case{"tests/data/corpus/swf/gnash_simple_loop_test.swf", {160, 120}, 1},
+                      Case{"tests/data/corpus/swf/jpexs_timeline.swf", {200, 150}, 1},
+                      Case{"tests/data/corpus/swf/shumway_acid-child.swf", {200, 150}, 1},
+                      Case{"tests/data/corpus/swf/ruffle_cab_morph.swf", {200, 150}, 1},
+                      Case{"tests/data/corpus/swf/jpexs_f5_template.swf", {200, 150}, 1}));
+
+TEST(FrameCache, LoopingBannerIsDrawnOnceAFrame) {
+    auto movie = swf::loadMovieFile(TUNAVO_SOURCE_DIR "/assets/locflash.swf");
+    ASSERT_TRUE(movie);
+    swf::Player player(movie);
+    swf::Renderer renderer(movie);
+    swf::FrameCache cache;
+    const size_t frames = movie->timeline.frames.size();
+    for (size_t i = 0; i < 3 * frames; ++i) {
+        cache.frame(renderer, player, {337, 44}, 1, true);
+        player.tick();
+    }
+    EXPECT_EQ(cache.draws(), frames);
+    EXPECT_EQ(cache.frames(), frames);
+}
+
+TEST(FrameCache, BeyondItsBudgetFramesAreDrawnEachTime) {
+    auto movie = swf::loadMovieFile(TUNAVO_SOURCE_DIR "/assets/locflash.swf");
+    ASSERT_TRUE(movie);
+    swf::Player player(movie);
+    swf::Renderer renderer(movie);
+    const size_t frameBytes = 337 * 44 * 4;
+    swf::FrameCache cache(3 * frameBytes);
+    const size_t frames = movie->timeline.frames.size();
+    for (size_t i = 0; i < 2 * frames; ++i) {
+        cache.frame(renderer, player, {337, 44}, 1, true);
+        player.tick();
+    }
+    EXPECT_EQ(cache.frames(), 3u);
+    EXPECT_LE(cache.bytes(), 3 * frameBytes);
+    EXPECT_EQ(cache.draws(), 2 * frames - 3);
+}
+
+TEST(ChangedPixels, FindsEachChangedRunOfColumns) {
+    QImage a(100, 20, QImage::Format_RGB32);
+    a.fill(Qt::black);
+    EXPECT_TRUE(swf::changedPixels(a, a).isEmpty());
+    QImage b = a.copy();
+    b.setPixel(3, 4, 0xffffffff);   // first strip
+    b.setPixel(40, 10, 0xffffffff); // third strip, after one unchanged strip: joined
+    b.setPixel(95, 15, 0xffffffff); // last strip, far off: a rectangle of its own
+    const QRegion r = swf::changedPixels(a, b);
+    for (const QPoint& p : {QPoint(3, 4), QPoint(40, 10), QPoint(95, 15)})
+        EXPECT_TRUE(r.contains(p)) << p.x();
+    EXPECT_FALSE(r.contains(QPoint(70, 10)));
+    EXPECT_FALSE(r.contains(QPoint(3, 0)));
+    EXPECT_EQ(r.boundingRect(), QRect(0, 4, 96, 12));
+}
+
+} // namespace
