@@ -4,12 +4,14 @@
 #include "platform/flash/parser.h"
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
+#include "tests/platform/flash/movie_fixtures.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,3 +121,49 @@ TEST(ChangedPixels, FindsEachChangedRunOfColumns) {
 }
 
 } // namespace
+
+// Frames whose objects differ only by blend mode or filters are different
+// pictures: the cache must draw each, not show the first for both.
+TEST(FrameCache, BlendModeAndFiltersArePartOfAFrame) {
+    using namespace fixtures;
+    swfw::MovieWriter m(kStageW, kStageH, 12);
+    m.add(9, background(255, 255, 255));
+    m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(200, 100, 50)));
+    m.add(32, rectShape(2, 3, 400, 200, 1600, 800, solid(100, 200, 150)));
+    m.add(26, place(1, 1));
+    swfw::Place p;
+    p.depth = 2;
+    p.characterId = 2;
+    m.add(70, swfw::placeObject3(p));
+    m.showFrame();
+    p.characterId = 0;
+    p.move = true;
+    p.blendMode = 3; // multiply
+    m.add(70, swfw::placeObject3(p));
+    m.showFrame();
+    p.blendMode = 0;
+    p.filters = {1, 1, 0, 0, 4, 0, 0, 0, 4, 0, 1 << 3}; // one blur, 4 px each way, one pass
+    m.add(70, swfw::placeObject3(p));
+    m.showFrame();
+    auto movie = parse(m.finish());
+    ASSERT_TRUE(movie);
+
+    swf::Player cached(movie), fresh(movie);
+    swf::Renderer cachedRenderer(movie), freshRenderer(movie);
+    swf::FrameCache cache;
+    const QSize size(100, 50);
+    std::vector<QImage> seen;
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const QImage shown = cache.frame(cachedRenderer, cached, size, 1, false)->image;
+        const QImage expected = freshRenderer.renderImage(fresh, size, false);
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                  expected.convertToFormat(QImage::Format_RGB32));
+        for (const QImage& before : seen)
+            EXPECT_NE(before, shown);
+        seen.push_back(shown);
+        cached.tick();
+        fresh.tick();
+    }
+    EXPECT_EQ(3u, cache.draws());
+}
