@@ -9,7 +9,8 @@ pkgs=(
   libcurl4-openssl-dev libxml2-dev zlib1g-dev liblzma-dev libjpeg-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb)
+  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb
+    pulseaudio pulseaudio-utils)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -20,13 +20,20 @@ void put32(std::string& s, uint32_t v) {
     put16(s, static_cast<uint16_t>(v >> 16));
 }
 
-std::string sineWav(double seconds) {
+std::string wavBytes(double seconds, Signal signal) {
     const uint32_t rate = 44100;
     const uint32_t frames = static_cast<uint32_t>(seconds * rate);
     std::string data;
     data.reserve(frames * 4);
+    uint32_t seed = 12345;
     for (uint32_t i = 0; i < frames; ++i) {
-        auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        int16_t v;
+        if (signal == Signal::Sine) {
+            v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        } else {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<int16_t>(static_cast<int>(seed >> 16) % 16000 - 8000);
+        }
         put16(data, static_cast<uint16_t>(v));
         put16(data, static_cast<uint16_t>(v));
     }
@@ -52,17 +59,22 @@ std::string shellQuote(const std::string& s) {
     return out + "'";
 }
 
-struct Count {
-    uint64_t bytes = 0;
+struct Decoded {
+    std::vector<int16_t> samples;
     int rate = 0;
 };
 
 void onHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
-    auto* count = static_cast<Count*>(data);
-    count->bytes += gst_buffer_get_size(buffer);
-    if (count->rate == 0) {
+    auto* decoded = static_cast<Decoded*>(data);
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const auto* s = reinterpret_cast<const int16_t*>(map.data);
+        decoded->samples.insert(decoded->samples.end(), s, s + map.size / 2);
+        gst_buffer_unmap(buffer, &map);
+    }
+    if (decoded->rate == 0) {
         if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
-            gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &count->rate);
+            gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &decoded->rate);
             gst_caps_unref(caps);
         }
     }
@@ -70,13 +82,14 @@ void onHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
 
 } // namespace
 
-bool makeMp3(const std::string& path, double seconds, const std::string& lameOptions) {
-    const std::string wav = path + ".wav";
-    writeFile(wav, sineWav(seconds));
-    const std::string command = "lame --quiet " + lameOptions + " " + shellQuote(wav) + " " +
+bool makeMp3(const std::string& path, double seconds, const std::string& lameOptions,
+             Signal signal) {
+    const std::string wavPath = path + ".wav";
+    writeFile(wavPath, wavBytes(seconds, signal));
+    const std::string command = "lame --quiet " + lameOptions + " " + shellQuote(wavPath) + " " +
                                 shellQuote(path) + " 2>/dev/null";
     const int rc = std::system(command.c_str());
-    std::remove(wav.c_str());
+    std::remove(wavPath.c_str());
     return rc == 0;
 }
 
@@ -91,7 +104,7 @@ GstElement* addMonoS16Chain(GstElement* bin, GstElement* sink) {
     return convert;
 }
 
-double decodedSeconds(const std::string& path) {
+std::vector<int16_t> decodedSamples(const std::string& path, int* rate) {
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
     GstElement* pipeline = gst_pipeline_new(nullptr);
@@ -110,8 +123,8 @@ double decodedSeconds(const std::string& path) {
                          gst_object_unref(sinkPad);
                      }),
                      convert);
-    Count count;
-    g_signal_connect(sink, "handoff", G_CALLBACK(onHandoff), &count);
+    Decoded decoded;
+    g_signal_connect(sink, "handoff", G_CALLBACK(onHandoff), &decoded);
 
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -123,9 +136,16 @@ double decodedSeconds(const std::string& path) {
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
-    if (!ok || count.rate == 0)
-        return -1;
-    return static_cast<double>(count.bytes / 2) / count.rate;
+    *rate = decoded.rate;
+    if (!ok || decoded.rate == 0)
+        return {};
+    return std::move(decoded.samples);
+}
+
+double decodedSeconds(const std::string& path) {
+    int rate = 0;
+    const std::vector<int16_t> samples = decodedSamples(path, &rate);
+    return samples.empty() ? -1 : static_cast<double>(samples.size()) / rate;
 }
 
 } // namespace mcitest
