@@ -23,6 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Well above parec's 10 ms, far below the null sink's idle 2 s.
+constexpr long kShortLatencyUs = 100000;
+
 // Spawns argv with the given environment; stdout goes to outFd (or the log
 // file), stderr to the log file. -1 when it cannot be started.
 pid_t spawn(const std::vector<std::string>& args, char** env, int outFd, const std::string& log) {
@@ -161,13 +164,38 @@ MonitorRecorder::MonitorRecorder(const PulseServer& server) {
             char line[256];
             const bool listed = std::fgets(line, sizeof line, out) != nullptr;
             ::pclose(out);
-            if (listed)
+            if (listed) {
+                waitForShortSinkLatency(server);
                 return;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     endChild(pid_);
     pid_ = -1;
+}
+
+// The null sink renders as far ahead as its clients allow, up to 2 s when it
+// has none, and rewinds at most one of its new short blocks when a stream
+// starts: a stream started behind that silence waits for it to pass while
+// the stream's clock runs on. With parec's short latency, the sink's latency
+// (how far ahead it has rendered) falls once the silence has passed.
+void MonitorRecorder::waitForShortSinkLatency(const PulseServer& server) {
+    const std::string list = "pactl --server=" + server.address() + " list sinks";
+    const auto bound = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < bound) {
+        long latencyUs = -1;
+        if (FILE* out = ::popen(list.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, out))
+                if (std::sscanf(line, " Latency: %ld usec", &latencyUs) == 1)
+                    break;
+            ::pclose(out);
+        }
+        if (latencyUs >= 0 && latencyUs < kShortLatencyUs)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 MonitorRecorder::~MonitorRecorder() {

@@ -39,7 +39,8 @@ class PulseServer {
 
 // Records the monitor of a server's null sink, 16-bit mono at 44.1 kHz,
 // through `parec` with a short latency, so what arrives is what the sink has
-// just played.
+// just played. Once it is ready, the sink no longer holds silence rendered
+// ahead from before it joined.
 class MonitorRecorder {
   public:
     static constexpr int kRate = 44100;
@@ -58,6 +59,7 @@ class MonitorRecorder {
 
   private:
     void readLoop(int fd);
+    void waitForShortSinkLatency(const PulseServer& server);
 
     pid_t pid_ = -1;
     std::thread reader_;

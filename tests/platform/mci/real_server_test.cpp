@@ -137,25 +137,19 @@ TEST_F(RealServerTest, PlaysOnWithoutGapThroughPauseAndJumpToTheEnd) {
     const mcitest::Stretch& first = heard.stretches[0];
     const mcitest::Stretch& second = heard.stretches[1];
     const mcitest::Stretch& third = heard.stretches[2];
-    // The server loses a little of each fresh start (below); its first
-    // frame is checked there.
+    // The server loses a little of each fresh start; the exact first frame
+    // is checked below.
     EXPECT_LT(first.fileStart, kRate / 10) << "sound from the start";
     EXPECT_NEAR(first.fileEnd(), second.fileStart, kRate / 100) << "resume continues";
     EXPECT_NEAR(4050, ms(third.fileStart), 50) << "play from starts where asked";
     EXPECT_NEAR(long(file_->size()), third.fileEnd(), kRate / 50) << "the end is played";
 }
 
-// Not yet true on a real server: the first ~16 ms of the file (and of a play
-// from) are not heard,
-// and the position runs up to 400 ms ahead of the sound for the first second
-// and keeps that lead through pause and resume (the server starts the stream
-// late while GStreamer's clock for it already runs). Kept to be turned on with
-// the mend.
-TEST_F(RealServerTest, DISABLED_TheFirstFrameIsHeardAndThePositionIsWhatWasHeard) {
+// Every position asked for once the sound is under way is what had been
+// heard by then, through pause, resume and a jump.
+TEST_F(RealServerTest, ThePositionIsWhatWasHeard) {
     const mcitest::HeardAudio heard = playThrough();
     ASSERT_FALSE(heard.stretches.empty());
-    EXPECT_LE(heard.stretches[0].fileStart, kRate / 100) << "the first frame is heard";
-    EXPECT_NEAR(4000, ms(heard.stretches.back().fileStart), 10) << "from the frame asked for";
     for (const Sample& s : samples_) {
         const long heardMs = ms(heard.filePositionAt(s.received));
         SCOPED_TRACE(std::string(s.phase) + ": position " + std::to_string(s.positionMs) +
@@ -164,6 +158,17 @@ TEST_F(RealServerTest, DISABLED_TheFirstFrameIsHeardAndThePositionIsWhatWasHeard
             EXPECT_NEAR(heardMs, long(s.positionMs), 100);
         }
     }
+}
+
+// Not yet true: the monitor mostly lacks the first ~17 ms of a fresh start
+// (and of a play from). The layer writes the first frame at the stream's
+// start before the server reads any of it, so it is lost in the server or
+// its monitor; where is not found yet. Kept to be turned on with the mend.
+TEST_F(RealServerTest, DISABLED_TheFirstFrameIsHeard) {
+    const mcitest::HeardAudio heard = playThrough();
+    ASSERT_FALSE(heard.stretches.empty());
+    EXPECT_LE(heard.stretches[0].fileStart, kRate / 100) << "the first frame is heard";
+    EXPECT_NEAR(4000, ms(heard.stretches.back().fileStart), 10) << "from the frame asked for";
 }
 
 } // namespace
