@@ -11,7 +11,8 @@ pkgs=(
 # The HTTPS test makes its certificates; the exchange benchmark runs curl beside us.
 [ "${1:-}" = "--tests" ] && pkgs+=(openssl curl)
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb binutils)
+  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb binutils
+    pulseaudio pulseaudio-utils)
 fi
 # A private session bus for the player's bus tests, and a remote to drive it.
 [ "${1:-}" = "--tests" ] && pkgs+=(dbus-daemon playerctl)

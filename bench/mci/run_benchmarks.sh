@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of the playback layer, each side by side with its bare GStreamer
-# baseline. Usage: bench/mci/run_benchmarks.sh BUILD_DIR [open|cpu|all]
+# baseline. Usage: bench/mci/run_benchmarks.sh BUILD_DIR [open|cpu|pulse|all]
+# "pulse" plays to a private PulseAudio server it starts (needs pulseaudio and
+# parec): Play to first sound, and client and server CPU per 60 s.
 set -euo pipefail
 build=${1:?build folder}
 what=${2:-all}
@@ -32,4 +34,10 @@ if [ "$what" = cpu ] || [ "$what" = all ]; then
     "$build/bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "wait 60500" \
     "status mp3 position" "status mp3 length" >/dev/null &
   wait
+fi
+
+if [ "$what" = pulse ] || [ "$what" = all ]; then
+  unset TUNAVO_AUDIO_SINK
+  "$build/bin/mci_pulse_bench" latency "$work/music.mp3" 10
+  "$build/bin/mci_pulse_bench" cpu "$build/bin/mcisend" "$work/music.mp3" 60 2
 fi

@@ -3,21 +3,27 @@
 #include <cstdint>
 #include <gst/gst.h>
 #include <mutex>
+#include <vector>
 
 namespace mcitest {
 namespace {
 
-struct Count {
-    uint64_t bytes = 0;
+struct Decoded {
+    std::vector<int16_t> samples;
     int rate = 0;
 };
 
 void onHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
-    auto* count = static_cast<Count*>(data);
-    count->bytes += gst_buffer_get_size(buffer);
-    if (count->rate == 0) {
+    auto* decoded = static_cast<Decoded*>(data);
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const auto* s = reinterpret_cast<const int16_t*>(map.data);
+        decoded->samples.insert(decoded->samples.end(), s, s + map.size / 2);
+        gst_buffer_unmap(buffer, &map);
+    }
+    if (decoded->rate == 0) {
         if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
-            gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &count->rate);
+            gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &decoded->rate);
             gst_caps_unref(caps);
         }
     }
@@ -36,7 +42,7 @@ GstElement* addMonoS16Chain(GstElement* bin, GstElement* sink) {
     return convert;
 }
 
-double decodedSeconds(const std::string& path) {
+std::vector<int16_t> decodedSamples(const std::string& path, int* rate) {
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
     GstElement* pipeline = gst_pipeline_new(nullptr);
@@ -55,8 +61,8 @@ double decodedSeconds(const std::string& path) {
                          gst_object_unref(sinkPad);
                      }),
                      convert);
-    Count count;
-    g_signal_connect(sink, "handoff", G_CALLBACK(onHandoff), &count);
+    Decoded decoded;
+    g_signal_connect(sink, "handoff", G_CALLBACK(onHandoff), &decoded);
 
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -68,9 +74,16 @@ double decodedSeconds(const std::string& path) {
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
-    if (!ok || count.rate == 0)
-        return -1;
-    return static_cast<double>(count.bytes / 2) / count.rate;
+    *rate = decoded.rate;
+    if (!ok || decoded.rate == 0)
+        return {};
+    return std::move(decoded.samples);
+}
+
+double decodedSeconds(const std::string& path) {
+    int rate = 0;
+    const std::vector<int16_t> samples = decodedSamples(path, &rate);
+    return samples.empty() ? -1 : static_cast<double>(samples.size()) / rate;
 }
 
 } // namespace mcitest

@@ -4,16 +4,23 @@
 
 #include "tests/support/make_mp3.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 typedef struct _GstElement GstElement;
 
 namespace mcitest {
 
 using ::makeMp3;
+using mp3fixture::Signal;
 
-// The playing time of a file measured by decoding all of it to raw samples
-// with GStreamer; -1 when it does not decode.
+// The whole file decoded by GStreamer to 16-bit mono; empty when it does not
+// decode. rate receives the sample rate.
+std::vector<int16_t> decodedSamples(const std::string& path, int* rate);
+
+// The playing time of a file measured by decoding all of it; -1 when it does
+// not decode.
 double decodedSeconds(const std::string& path);
 
 // Adds audioconvert ! capsfilter (16-bit mono) ! sink to bin, linked, and

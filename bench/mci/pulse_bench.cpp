@@ -1,0 +1,213 @@
+// Playback to a real sound server: a private PulseAudio with a null sink,
+// started here and ended here.
+//   pulse_bench latency FILE [ROUNDS]
+//       Play to first sound: from the play command to the first sound in a
+//       recording of the sink's monitor (which adds its own ~10 ms), the layer
+//       and a bare playbin to pulsesink interleaved round by round.
+//   pulse_bench cpu MCISEND FILE SECONDS [ROUNDS]
+//       CPU seconds (user + system) of the client and of the server while
+//       playing, the layer (through mcisend) and gst-launch playbin to
+//       pulsesink one after the other, round by round.
+#include "platform/mci/gst_device.h"
+#include "platform/mci/session.h"
+#include "tests/support/pulse_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <gst/gst.h>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pulsetest::MonitorRecorder;
+using pulsetest::PulseServer;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Waits for the first sample above silence after `from`; the time since t0,
+// or -1 when none comes within the bound.
+double firstSound(MonitorRecorder& recorder, size_t from, Clock::time_point t0) {
+    while (msSince(t0) < 5000) {
+        const std::vector<int16_t> s = recorder.samples();
+        for (size_t i = from; i < s.size(); ++i)
+            if (std::abs(int(s[i])) >= 200)
+                return msSince(t0);
+        from = s.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
+// Waits until what came before has been played out: 300 ms with no sound
+// reaching the monitor (or none of it at all, as from an idle sink).
+void waitForSilence(MonitorRecorder& recorder) {
+    size_t from = recorder.received();
+    const Clock::time_point bound = Clock::now() + std::chrono::seconds(10);
+    for (Clock::time_point quietSince = Clock::now(); Clock::now() < bound;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::vector<int16_t> s = recorder.samples();
+        for (size_t i = from; i < s.size(); ++i)
+            if (std::abs(int(s[i])) >= 200)
+                quietSince = Clock::now();
+        from = s.size();
+        if (Clock::now() - quietSince > std::chrono::milliseconds(300))
+            return;
+    }
+}
+
+double layerLatency(MonitorRecorder& recorder, const std::string& path) {
+    mci::Session session(mci::makeGstDevice, mci::resolveElementPath);
+    std::string reply;
+    if (session.execute("open \"" + path + "\" type MPEGVideo alias mp3", &reply) != 0)
+        return -1;
+    waitForSilence(recorder);
+    const size_t from = recorder.received();
+    const Clock::time_point t0 = Clock::now();
+    session.execute("play mp3", &reply);
+    return firstSound(recorder, from, t0);
+}
+
+double bareLatency(MonitorRecorder& recorder, const std::string& path) {
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    GstElement* sink = gst_element_factory_make("pulsesink", nullptr);
+    g_object_set(playbin, "uri", uri, "audio-sink", sink, nullptr);
+    g_free(uri);
+    gst_element_set_state(playbin, GST_STATE_PAUSED);
+    gst_element_get_state(playbin, nullptr, nullptr, 5 * GST_SECOND);
+    waitForSilence(recorder);
+    const size_t from = recorder.received();
+    const Clock::time_point t0 = Clock::now();
+    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    const double latency = firstSound(recorder, from, t0);
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    gst_object_unref(playbin);
+    return latency;
+}
+
+void report(const char* what, std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::printf("%-28s median %7.1f  min %7.1f  max %7.1f  (%zu rounds)\n", what, v[v.size() / 2],
+                v.front(), v.back(), v.size());
+}
+
+int latency(const std::string& path, int rounds) {
+    gst_init(nullptr, nullptr);
+    PulseServer server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "%s\n", server.failure().c_str());
+        return 1;
+    }
+    ::setenv("PULSE_SERVER", server.address().c_str(), 1);
+    MonitorRecorder recorder(server);
+    std::vector<double> layer, bare;
+    for (int round = 0; round < rounds; ++round) {
+        // The sink is idle before each play, as it is when a user presses Play.
+        layer.push_back(layerLatency(recorder, path));
+        bare.push_back(bareLatency(recorder, path));
+    }
+    std::printf("== Play to first sound at the sink (ms; lower is better)\n");
+    report("layer", layer);
+    report("bare playbin ! pulsesink", bare);
+    return 0;
+}
+
+double processCpu(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : text.substr(close + 2)) {
+        if (c == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    // utime and stime, fields 14 and 15 of the whole line.
+    return (std::stod(fields[11]) + std::stod(fields[12])) / ::sysconf(_SC_CLK_TCK);
+}
+
+// Runs argv to its end; the child's CPU seconds.
+double runChild(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    rusage ru{};
+    ::wait4(pid, &status, 0, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+           ru.ru_stime.tv_usec / 1e6;
+}
+
+int cpu(const std::string& mcisend, const std::string& path, int seconds, int rounds) {
+    PulseServer server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "%s\n", server.failure().c_str());
+        return 1;
+    }
+    ::setenv("PULSE_SERVER", server.address().c_str(), 1);
+    ::unsetenv("TUNAVO_AUDIO_SINK");
+    const std::string uri = "file://" + path;
+    const std::vector<std::string> layer = {mcisend, "open " + uri + " type MPEGVideo alias mp3",
+                                            "play mp3",
+                                            "wait " + std::to_string(seconds * 1000 + 500)};
+    const std::vector<std::string> bare = {"gst-launch-1.0", "-q", "playbin", "uri=" + uri,
+                                           "audio-sink=pulsesink"};
+    std::printf("== CPU to play %d s to a real server (user+sys seconds; lower is better)\n",
+                seconds);
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto* run : {&layer, &bare}) {
+            const double serverBefore = processCpu(server.pid());
+            const double client = runChild(*run);
+            const double serverCpu = processCpu(server.pid()) - serverBefore;
+            std::printf("round %d %-26s client %6.2f  server %6.2f\n", round + 1,
+                        run == &layer ? "layer (mcisend)" : "gst-launch playbin", client,
+                        serverCpu);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "latency" && argc >= 3)
+        return latency(argv[2], argc > 3 ? std::atoi(argv[3]) : 10);
+    if (mode == "cpu" && argc >= 5)
+        return cpu(argv[2], argv[3], std::atoi(argv[4]), argc > 5 ? std::atoi(argv[5]) : 2);
+    std::fprintf(stderr, "usage: pulse_bench latency FILE [ROUNDS]\n"
+                         "       pulse_bench cpu MCISEND FILE SECONDS [ROUNDS]\n");
+    return 2;
+}

@@ -1,0 +1,70 @@
+// A private PulseAudio server for tests and benchmarks: a null sink in a
+// fresh runtime folder, reached only through its own socket, and a recorder
+// of that sink's monitor. Neither touches the machine's own sound server.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace pulsetest {
+
+class PulseServer {
+  public:
+    // Starts `pulseaudio` with one null sink and the native protocol on a
+    // socket in a temporary folder; ok() says whether it came up.
+    PulseServer();
+    ~PulseServer();
+    PulseServer(const PulseServer&) = delete;
+    PulseServer& operator=(const PulseServer&) = delete;
+
+    bool ok() const { return ready_; }
+    // Why it did not come up, with the server's log.
+    const std::string& failure() const { return failure_; }
+    // The value for PULSE_SERVER.
+    std::string address() const { return "unix:" + dir_ + "/native"; }
+    // The null sink's monitor source.
+    static const char* monitor() { return "tunavo_null.monitor"; }
+    pid_t pid() const { return pid_; }
+
+  private:
+    std::string dir_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    std::string failure_;
+};
+
+// Records the monitor of a server's null sink, 16-bit mono at 44.1 kHz,
+// through `parec` with a short latency, so what arrives is what the sink has
+// just played. Once it is ready, the sink no longer holds silence rendered
+// ahead from before it joined.
+class MonitorRecorder {
+  public:
+    static constexpr int kRate = 44100;
+
+    explicit MonitorRecorder(const PulseServer& server);
+    ~MonitorRecorder();
+    MonitorRecorder(const MonitorRecorder&) = delete;
+    MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+
+    bool ok() const { return pid_ > 0; }
+    // Samples received so far.
+    size_t received();
+    // Waits until more than `count` samples have arrived or the bound has passed.
+    bool waitForMoreThan(size_t count, int boundMs);
+    std::vector<int16_t> samples();
+
+  private:
+    void readLoop(int fd);
+    void waitForShortSinkLatency(const PulseServer& server);
+
+    pid_t pid_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<int16_t> samples_; // guarded by mutex_
+};
+
+} // namespace pulsetest
