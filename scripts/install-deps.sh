@@ -7,6 +7,7 @@ pkgs=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   libcurl4-openssl-dev libxml2-dev zlib1g-dev liblzma-dev libjpeg-dev
+  fonts-wine
 )
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb)
