@@ -3,6 +3,7 @@
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
 #include "player/banner/ad_banner.h"
+#include "player/banner/component_registration.h"
 #include "player/banner/flash_banner_control.h"
 #include "player/browser/frm_explore.h"
 #include "player/main/frm_main.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     tunavo::PrepareQt();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunavo"));
+    // Docks and task bars find the icon through the desktop entry of this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TUNAVO_APP_ID));
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
 
     tunavo::PlayerSeams seams;
     seams.Send = [](const char* command, char* reply, uint32_t length) {
@@ -50,9 +54,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(window.windowIcon());
     auto* swfCtrl = new FlashControl;
     window.SetBannerControl(swfCtrl);
-    window.SetAdBanner(
-        std::make_unique<tunavo::AdBanner>(std::make_unique<tunavo::FlashBannerControl>(swfCtrl),
-                                           QCoreApplication::applicationDirPath().toStdString()));
+    tunavo::RegisterComponentIfMissing(programFolder + "/libbrelix.so");
+    window.SetAdBanner(std::make_unique<tunavo::AdBanner>(
+        std::make_unique<tunavo::FlashBannerControl>(swfCtrl), programFolder));
 
     ExitAfterFirstPaint exitFilter;
     if (const char* v = std::getenv("TUNAVO_EXIT_AFTER_PAINT"); v && *v == '1')
