@@ -10,7 +10,8 @@ pkgs=(
   fonts-wine
 )
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb)
+  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb
+    clang-format desktop-file-utils appstream)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
