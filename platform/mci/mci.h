@@ -15,7 +15,7 @@ uint32_t mciSendStringA(const char* command, char* returnString, uint32_t return
 
 // The seam through which the player sends every command; tests put a
 // recording double here, the program the real layer.
-using SendFn = std::function<uint32_t(const char* command, char* returnString,
-                                      uint32_t returnLength)>;
+using SendFn =
+    std::function<uint32_t(const char* command, char* returnString, uint32_t returnLength)>;
 
 } // namespace mci
