@@ -7,12 +7,13 @@ pkgs=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   libcurl4-openssl-dev libxml2-dev zlib1g-dev liblzma-dev libjpeg-dev
+  fonts-wine
 )
 # The HTTPS test makes its certificates; the exchange benchmark runs curl beside us.
 [ "${1:-}" = "--tests" ] && pkgs+=(openssl curl)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb binutils
-    pulseaudio pulseaudio-utils)
+    pulseaudio pulseaudio-utils clang-format desktop-file-utils appstream)
 fi
 # A private session bus for the player's bus tests, and a remote to drive it.
 [ "${1:-}" = "--tests" ] && pkgs+=(dbus-daemon playerctl)

@@ -17,6 +17,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 bin=$build/bin
 export TUNAVO_AUDIO_SINK=silent
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A registry of the run's own: the player registers its component there at its
+# first start, and the user's registry stays as it was.
+export TUNAVO_REGISTRY=$work/registry.reg
 
 now_ns() { date +%s%N; }
 
@@ -55,8 +60,6 @@ echo "idle resident memory: minimal window $(idle_rss_mb "$bin/bench_player_mini
   "tunavo $(idle_rss_mb "$bin/tunavo") MB (goal <= 45 MB)"
 
 [ "$cpu" = "--no-cpu" ] && exit 0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 python3 - "$work/tone.wav" <<'PY'
 import math, struct, sys, wave
 rate = 44100

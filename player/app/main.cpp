@@ -7,6 +7,7 @@
 #include "platform/mci/mci.h"
 #include "player/app/desktop_control.h"
 #include "player/banner/ad_banner.h"
+#include "player/banner/component_registration.h"
 #include "player/banner/flash_banner_control.h"
 #include "player/browser/frm_explore.h"
 #include "player/main/frm_main.h"
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
     tunavo::PrepareQt();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunavo"));
+    // Docks and task bars find the icon through the desktop entry of this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TUNAVO_APP_ID));
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
 
     const std::vector<std::string> files = tunavo::CommandLinePaths(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -62,9 +66,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(window.windowIcon());
     auto* swfCtrl = new FlashControl;
     window.SetBannerControl(swfCtrl);
-    window.SetAdBanner(
-        std::make_unique<tunavo::AdBanner>(std::make_unique<tunavo::FlashBannerControl>(swfCtrl),
-                                           QCoreApplication::applicationDirPath().toStdString()));
+    tunavo::RegisterComponentIfMissing(programFolder + "/libbrelix.so");
+    window.SetAdBanner(std::make_unique<tunavo::AdBanner>(
+        std::make_unique<tunavo::FlashBannerControl>(swfCtrl), programFolder));
 
     ExitAfterFirstPaint exitFilter;
     if (const char* v = std::getenv("TUNAVO_EXIT_AFTER_PAINT"); v && *v == '1')

@@ -4,6 +4,7 @@
 #include "platform/trace.h"
 #include "player/banner/ad_download.h"
 #include "player/banner/banner_control.h"
+#include "player/banner/writable_folder.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +12,8 @@ namespace tunavo {
 
 AdBanner::AdBanner(std::unique_ptr<BannerControl> control, std::string programFolder,
                    AdBannerSeams seams)
-    : control_(std::move(control)), folder_(std::move(programFolder)), seams_(std::move(seams)) {
+    : control_(std::move(control)), folder_(std::move(programFolder)),
+      writableFolder_(WritableFolder(folder_)), seams_(std::move(seams)) {
     if (!seams_.DoEvents)
         seams_.DoEvents = [] {
             if (QCoreApplication::instance())

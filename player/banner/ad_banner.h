@@ -28,7 +28,8 @@ struct AdBannerSeams {
 
 class AdBanner {
   public:
-    // programFolder: where flashcfg.ini, locflash.swf and advflash.swf lie.
+    // programFolder: where flashcfg.ini and locflash.swf lie, and advflash.swf
+    // too unless the folder is read-only (see WritableFolder).
     AdBanner(std::unique_ptr<BannerControl> control, std::string programFolder,
              AdBannerSeams seams = {});
     ~AdBanner(); // releases AdDownloader
@@ -47,13 +48,14 @@ class AdBanner {
     void Unload();
 
     std::string LocalBanner() const { return folder_ + "/locflash.swf"; }
-    std::string DownloadedBanner() const { return folder_ + "/advflash.swf"; }
+    std::string DownloadedBanner() const { return writableFolder_ + "/advflash.swf"; }
     const AdSettings& Settings() const { return settings_; }
     com::IDispatch* AdDownloader() const { return adDownloader_; }
 
   private:
     std::unique_ptr<BannerControl> control_;
     std::string folder_;
+    std::string writableFolder_;
     AdBannerSeams seams_;
     AdSettings settings_;
     com::IDispatch* adDownloader_ = nullptr;

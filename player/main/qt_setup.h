@@ -14,9 +14,11 @@ namespace tunavo {
 //   kilobytes down the socket. The banner's frames gain the same way.
 // - Qt's own event loop does less per wake-up than GLib's, and nothing here
 //   waits on a GLib source (playback messages are taken on GStreamer's threads).
+// A value the user set already stays: it is theirs to choose.
 inline void PrepareQt() {
-    qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
-    qputenv("QT_NO_GLIB", QByteArrayLiteral("1"));
+    for (const char* name : {"QT_XCB_NO_MITSHM", "QT_NO_GLIB"})
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, QByteArrayLiteral("1"));
 }
 
 } // namespace tunavo
