@@ -127,10 +127,7 @@ TEST(ChangedPixels, FindsEachChangedRunOfColumns) {
 TEST(FrameCache, BlendModeAndFiltersArePartOfAFrame) {
     using namespace fixtures;
     swfw::MovieWriter m(kStageW, kStageH, 12);
-    m.add(9, background(255, 255, 255));
-    m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(200, 100, 50)));
-    m.add(32, rectShape(2, 3, 400, 200, 1600, 800, solid(100, 200, 150)));
-    m.add(26, place(1, 1));
+    addBackdropAndSquare(m);
     swfw::Place p;
     p.depth = 2;
     p.characterId = 2;

@@ -49,6 +49,16 @@ inline Bytes background(uint8_t r, uint8_t g, uint8_t b) {
     return w.take();
 }
 
+// A backdrop of (200, 100, 50) over the stage and a (100, 200, 150) square
+// over pixels 20..80 x 10..40, defined as characters 1 and 2; the backdrop
+// is placed at depth 1, the square is left for the caller to place.
+inline void addBackdropAndSquare(swfw::MovieWriter& m) {
+    m.add(9, background(255, 255, 255));
+    m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(200, 100, 50)));
+    m.add(32, rectShape(2, 3, 400, 200, 1600, 800, solid(100, 200, 150)));
+    m.add(26, place(1, 1));
+}
+
 inline std::shared_ptr<const swf::Movie> parse(const Bytes& file) {
     return swf::parseMovie(file.data(), file.size());
 }

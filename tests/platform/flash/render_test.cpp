@@ -598,10 +598,7 @@ namespace {
 // pixels 20..80 x 10..40, placed by PlaceObject3 with `blendMode` and `filters`.
 QImage drawBlended(uint8_t blendMode, const Bytes& filters = {}) {
     MovieWriter m(kStageW, kStageH, 12);
-    m.add(9, background(255, 255, 255));
-    m.add(32, rectShape(1, 3, 0, 0, kStageW, kStageH, solid(200, 100, 50)));
-    m.add(32, rectShape(2, 3, 400, 200, 1600, 800, solid(100, 200, 150)));
-    m.add(26, place(1, 1));
+    addBackdropAndSquare(m);
     swfw::Place p;
     p.depth = 2;
     p.characterId = 2;

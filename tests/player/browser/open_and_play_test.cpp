@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 namespace tunavo::testing {
@@ -49,6 +50,23 @@ PlayerSeams QuietSeams() {
     };
     seams.ShortPath = [](const char*, char*, uint32_t) { return 0u; };
     return seams;
+}
+
+// The player as it runs: real playback, real short paths, the real browser; shown.
+std::unique_ptr<frmMain> PlayerOnRealDevices() {
+    PlayerSeams seams;
+    seams.Send = [](const char* command, char* reply, uint32_t length) {
+        return mci::mciSendStringA(command, reply, length, nullptr);
+    };
+    seams.ShortPath = files::GetShortPathNameA;
+    auto window = std::make_unique<frmMain>(std::move(seams));
+    frmMain* w = window.get();
+    w->SetBrowserSeam([w] {
+        frmExplore browser(w->Logic().State().Vars, w->lstFiles(), SystemBrowserSeams(), w);
+        browser.exec();
+    });
+    w->show();
+    return window;
 }
 
 TEST(OpenButton, ShowsAFreshBrowserEachTimeThatFillsThePlaylist) {
@@ -125,18 +143,8 @@ TEST(OpenButton, AFileAddedThroughTheRealBrowserPlays) {
     const auto [letter, names] = WayTo(folder);
     ASSERT_NE('\0', letter);
 
-    PlayerSeams seams;
-    seams.Send = [](const char* command, char* reply, uint32_t length) {
-        return mci::mciSendStringA(command, reply, length, nullptr);
-    };
-    seams.ShortPath = files::GetShortPathNameA;
-    frmMain window(std::move(seams));
-    window.SetBrowserSeam([&] {
-        frmExplore browser(window.Logic().State().Vars, window.lstFiles(), SystemBrowserSeams(),
-                           &window);
-        browser.exec();
-    });
-    window.show();
+    const std::unique_ptr<frmMain> shown = PlayerOnRealDevices();
+    frmMain& window = *shown;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     WithBrowser([letter = letter, names = names](frmExplore& b) {
@@ -208,18 +216,8 @@ TEST(OpenButton, EveryAwkwardFileIsListedAppendedAndPlays) {
                                    tree.Root() + "/" + a.folder + "/" + a.name);
     }
 
-    PlayerSeams seams;
-    seams.Send = [](const char* command, char* reply, uint32_t length) {
-        return mci::mciSendStringA(command, reply, length, nullptr);
-    };
-    seams.ShortPath = files::GetShortPathNameA;
-    frmMain window(std::move(seams));
-    window.SetBrowserSeam([&] {
-        frmExplore browser(window.Logic().State().Vars, window.lstFiles(), SystemBrowserSeams(),
-                           &window);
-        browser.exec();
-    });
-    window.show();
+    const std::unique_ptr<frmMain> shown = PlayerOnRealDevices();
+    frmMain& window = *shown;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     WithBrowser([&](frmExplore& b) {
