@@ -174,31 +174,34 @@ void PaintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down
     painter.restore();
 }
 
+QPixmap AppIconPixmap(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0.5, 0.5, size - 1, size - 1);
+    QLinearGradient grad(r.topLeft(), r.bottomRight());
+    grad.setColorAt(0, QColor(0, 0, 96));
+    grad.setColorAt(1, QColor(0, 0, 24));
+    p.setPen(QPen(QColor(0, 255, 255), std::max(1.0, size / 24.0)));
+    p.setBrush(grad);
+    p.drawRoundedRect(r, size * 0.2, size * 0.2);
+    // A play triangle in cyan, with a red position stroke beneath it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 255, 255));
+    p.drawPath(PlayShape(QRectF(size * 0.34, size * 0.2, size * 0.4, size * 0.46)));
+    p.setBrush(QColor(255, 0, 110));
+    p.drawRect(QRectF(size * 0.2, size * 0.74, size * 0.6, std::max(1.0, size * 0.08)));
+    p.end();
+    return pm;
+}
+
 QIcon AppIcon() {
     QIcon icon;
     // The window hands every size to the X server at start-up; the larger
     // ones tripled its cost, and a window manager scales these well enough.
-    for (int size : {16, 24, 32, 48, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(0.5, 0.5, size - 1, size - 1);
-        QLinearGradient grad(r.topLeft(), r.bottomRight());
-        grad.setColorAt(0, QColor(0, 0, 96));
-        grad.setColorAt(1, QColor(0, 0, 24));
-        p.setPen(QPen(QColor(0, 255, 255), std::max(1.0, size / 24.0)));
-        p.setBrush(grad);
-        p.drawRoundedRect(r, size * 0.2, size * 0.2);
-        // A play triangle in cyan, with a red position stroke beneath it.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 255, 255));
-        p.drawPath(PlayShape(QRectF(size * 0.34, size * 0.2, size * 0.4, size * 0.46)));
-        p.setBrush(QColor(255, 0, 110));
-        p.drawRect(QRectF(size * 0.2, size * 0.74, size * 0.6, std::max(1.0, size * 0.08)));
-        p.end();
-        icon.addPixmap(pm);
-    }
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(AppIconPixmap(size));
     return icon;
 }
 

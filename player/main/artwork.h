@@ -4,6 +4,7 @@
 
 class QIcon;
 class QPainter;
+class QPixmap;
 class QRectF;
 
 namespace tunavo {
@@ -11,6 +12,10 @@ namespace tunavo {
 // Paints button `index`'s face into rect; `down` while a mouse button holds it.
 void PaintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down);
 
+// The application icon painted at size x size pixels.
+QPixmap AppIconPixmap(int size);
+
+// The window's icon: the small sizes only (the desktop's icon theme has the rest).
 QIcon AppIcon();
 
 } // namespace tunavo

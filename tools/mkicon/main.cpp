@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QPixmap>
 
 #include <cstdio>
@@ -16,13 +15,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     QGuiApplication app(argc, argv);
-    const QIcon icon = tunavo::AppIcon();
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString folder =
             QStringLiteral("%1/hicolor/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
         const QString file =
             folder + QStringLiteral("/%1.png").arg(QString::fromLocal8Bit(argv[2]));
-        if (!QDir().mkpath(folder) || !icon.pixmap(size, size).save(file, "PNG")) {
+        if (!QDir().mkpath(folder) || !tunavo::AppIconPixmap(size).save(file, "PNG")) {
             std::fprintf(stderr, "mkicon: cannot write %s\n", qPrintable(file));
             return 2;
         }
