@@ -8,6 +8,7 @@
 //       CPU seconds (user + system) of the client and of the server while
 //       playing, the layer (through mcisend) and gst-launch playbin to
 //       pulsesink one after the other, round by round.
+#include "bench/cpu_seconds.h"
 #include "platform/mci/gst_device.h"
 #include "platform/mci/session.h"
 #include "tests/support/pulse_server.h"
@@ -165,8 +166,7 @@ double runChild(const std::vector<std::string>& args) {
     int status = 0;
     rusage ru{};
     ::wait4(pid, &status, 0, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
-           ru.ru_stime.tv_usec / 1e6;
+    return bench::cpuSeconds(ru);
 }
 
 int cpu(const std::string& mcisend, const std::string& path, int seconds, int rounds) {

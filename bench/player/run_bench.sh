@@ -9,6 +9,7 @@
 # CPU_ROUNDS (default 3) sets how often each CPU figure is measured; a round takes 6 minutes.
 # Needs an X display; wraps itself in xvfb-run when there is none.
 set -euo pipefail
+. "$(dirname "$0")/tone_mp3.sh"
 build=$(cd "${1:?build folder}" && pwd)
 runs=${2:-20}
 cpu=${3:-}
@@ -60,18 +61,7 @@ echo "idle resident memory: minimal window $(idle_rss_mb "$bin/bench_player_mini
   "tunavo $(idle_rss_mb "$bin/tunavo") MB (goal <= 45 MB)"
 
 [ "$cpu" = "--no-cpu" ] && exit 0
-python3 - "$work/tone.wav" <<'PY'
-import math, struct, sys, wave
-rate = 44100
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
-    frame = bytearray()
-    for i in range(rate * 60):
-        v = int(8000 * math.sin(i * 440 * 2 * math.pi / rate))
-        frame += struct.pack("<hh", v, v)
-    w.writeframes(bytes(frame))
-PY
-lame --quiet -b 192 "$work/tone.wav" "$work/tone.mp3"
+make_tone_mp3 "$work"
 uri="file://$work/tone.mp3"
 
 cpu_ms() { # pid -> CPU milliseconds of its threads so far, to the nanosecond

@@ -12,6 +12,7 @@
 # BASE=OTHER_BUILD_DIR adds that build's two windows to each round, to compare.
 # Starts its own Xvfb, so that its CPU is the windows' alone.
 set -euo pipefail
+. "$(dirname "$0")/tone_mp3.sh"
 build=$(cd "${1:?build folder}" && pwd)
 pairs=${2:-15}
 rounds=${3:-3}
@@ -64,18 +65,7 @@ echo "  minimal window $(median min_ms) ms, $(median min_mb) MB peak;" \
   "ratio $(ratio "$(median base_ms)" "$(median min_ms)")"
 
 [ "$rounds" -gt 0 ] || exit 0
-python3 - "$work/tone.wav" <<'PY'
-import math, struct, sys, wave
-rate = 44100
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
-    frame = bytearray()
-    for i in range(rate * 60):
-        v = int(8000 * math.sin(i * 440 * 2 * math.pi / rate))
-        frame += struct.pack("<hh", v, v)
-    w.writeframes(bytes(frame))
-PY
-lame --quiet -b 192 "$work/tone.wav" "$work/tone.mp3"
+make_tone_mp3 "$work"
 uri="file://$work/tone.mp3"
 
 measure() { # name command...: the process's CPU, and the X server's over the same run

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -104,6 +106,22 @@ TEST(FlashRender, HeaderCompressionsAndShapeVersionsDrawTheSameRectangle) {
     }
 }
 
+// A gradient of the given kind and stops over the whole stage: its square of
+// 32768 units onto the 2000-twip width, centred.
+QImage drawGradient(swfw::Fill::Kind kind, std::vector<std::pair<uint8_t, swfw::Rgba>> stops) {
+    MovieWriter m(kStageW, kStageH, 12);
+    swfw::ShapeWriter s(3);
+    swfw::Fill g;
+    g.kind = kind;
+    g.m = {2000 / 32768.0, 0, 0, 2000 / 32768.0, 1000, 500};
+    g.stops = std::move(stops);
+    s.rectangle(0, 0, kStageW, kStageH, s.addFill(g));
+    m.add(32, s.defineShape(1));
+    m.add(26, place(1, 1));
+    m.showFrame();
+    return render(m.finish());
+}
+
 TEST(FlashRender, GradientsRunBetweenTheirStops) {
     struct Case {
         swfw::Fill::Kind kind;
@@ -111,18 +129,7 @@ TEST(FlashRender, GradientsRunBetweenTheirStops) {
     };
     for (const Case& c : {Case{swfw::Fill::Linear, {2, 25}, {97, 25}},
                           Case{swfw::Fill::Radial, {50, 25}, {50 + 48, 25}}}) {
-        MovieWriter m(kStageW, kStageH, 12);
-        swfw::ShapeWriter s(3);
-        swfw::Fill g;
-        g.kind = c.kind;
-        // Gradient square of 32768 units onto the 2000-twip width, centred.
-        g.m = {2000 / 32768.0, 0, 0, 2000 / 32768.0, 1000, 500};
-        g.stops = {{0, {255, 0, 0}}, {255, {0, 0, 255}}};
-        s.rectangle(0, 0, kStageW, kStageH, s.addFill(g));
-        m.add(32, s.defineShape(1));
-        m.add(26, place(1, 1));
-        m.showFrame();
-        QImage img = render(m.finish());
+        QImage img = drawGradient(c.kind, {{0, {255, 0, 0}}, {255, {0, 0, 255}}});
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(near(img.pixel(c.a), kRed, 24)) << std::hex << img.pixel(c.a);
         EXPECT_TRUE(near(img.pixel(c.b), kBlue, 24)) << std::hex << img.pixel(c.b);
@@ -572,17 +579,8 @@ TEST(FlashRender, GradientStopsSharingARatioMakeAHardStep) {
     for (const Case& c : {Case{swfw::Fill::Linear, {47, 25}, {53, 25}},
                           Case{swfw::Fill::Radial, {72, 25}, {78, 25}},
                           Case{swfw::Fill::Focal, {72, 25}, {78, 25}}}) {
-        MovieWriter m(kStageW, kStageH, 12);
-        swfw::ShapeWriter s(3);
-        swfw::Fill g;
-        g.kind = c.kind;
-        g.m = {2000 / 32768.0, 0, 0, 2000 / 32768.0, 1000, 500};
-        g.stops = {{0, {255, 0, 0}}, {128, {255, 0, 0}}, {128, {0, 0, 255}}, {255, {0, 0, 255}}};
-        s.rectangle(0, 0, kStageW, kStageH, s.addFill(g));
-        m.add(32, s.defineShape(1));
-        m.add(26, place(1, 1));
-        m.showFrame();
-        QImage img = render(m.finish());
+        QImage img = drawGradient(
+            c.kind, {{0, {255, 0, 0}}, {128, {255, 0, 0}}, {128, {0, 0, 255}}, {255, {0, 0, 255}}});
         ASSERT_FALSE(img.isNull());
         SCOPED_TRACE(c.kind == swfw::Fill::Linear   ? "linear"
                      : c.kind == swfw::Fill::Radial ? "radial"

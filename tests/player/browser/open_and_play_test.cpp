@@ -52,6 +52,21 @@ PlayerSeams QuietSeams() {
     return seams;
 }
 
+// The device says the open track plays, and its position moves on.
+void ExpectPlayingAndMoving() {
+    char mode[30] = {};
+    ASSERT_EQ(0u, mci::mciSendStringA("status mp3 mode", mode, sizeof mode, nullptr));
+    EXPECT_STREQ("playing", mode);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            char position[30] = {};
+            mci::mciSendStringA("status mp3 position", position, sizeof position, nullptr);
+            return std::atoi(position) > 0;
+        },
+        3000))
+        << "the position never moved";
+}
+
 // The player as it runs: real playback, real short paths, the real browser; shown.
 std::unique_ptr<frmMain> PlayerOnRealDevices() {
     PlayerSeams seams;
@@ -175,17 +190,7 @@ TEST(OpenButton, AFileAddedThroughTheRealBrowserPlays) {
     QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
     EXPECT_TRUE(window.Logic().State().Vars.IsPlaying());
     EXPECT_NEAR(3736, window.Logic().State().Vars.TrackLength(), 60);
-    char mode[30] = {};
-    ASSERT_EQ(0u, mci::mciSendStringA("status mp3 mode", mode, sizeof mode, nullptr));
-    EXPECT_STREQ("playing", mode);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-            char position[30] = {};
-            mci::mciSendStringA("status mp3 position", position, sizeof position, nullptr);
-            return std::atoi(position) > 0;
-        },
-        3000))
-        << "the position never moved";
+    ExpectPlayingAndMoving();
     EXPECT_EQ("P", window.lstFiles().SubItemText(1, kPlayedMark));
     QTest::mouseClick(&window.imgControl(kStop), Qt::LeftButton);
     EXPECT_FALSE(window.Logic().State().Vars.IsPlaying());
@@ -251,17 +256,7 @@ TEST(OpenButton, EveryAwkwardFileIsListedAppendedAndPlays) {
         SCOPED_TRACE(paths[static_cast<size_t>(i - 1)].what);
         window.lstFiles().SelectRow(i);
         QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
-        char mode[30] = {};
-        EXPECT_EQ(0u, mci::mciSendStringA("status mp3 mode", mode, sizeof mode, nullptr));
-        EXPECT_STREQ("playing", mode);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [] {
-                char position[30] = {};
-                mci::mciSendStringA("status mp3 position", position, sizeof position, nullptr);
-                return std::atoi(position) > 0;
-            },
-            3000))
-            << "the position never moved";
+        ExpectPlayingAndMoving();
         QTest::mouseClick(&window.imgControl(kStop), Qt::LeftButton);
     }
 }
