@@ -86,9 +86,13 @@ grep -q "trace:banner:StartAdDownload: download: 0x00000000" "$work/first.log" |
 cmp "$banner" "$root/assets/locflash.swf" || fail "no banner downloaded into the user's cache"
 [ ! -e "$prog/advflash.swf" ] || fail "the banner went into the program folder"
 
-player TUNAVO_EXIT_AFTER_PAINT=1 >"$work/second.log" 2>&1 || { cat "$work/second.log"; fail "the second start failed"; }
-grep -A3 "trace:flash:.*loading $banner" "$work/second.log" | grep -q "trace:flash:.*movie v" ||
-  { cat "$work/second.log"; fail "the second start did not show the downloaded banner"; }
+shown() { grep -A3 "trace:flash:.*loading $banner" "$work/second.log" | grep -q "trace:flash:.*movie v"; }
+player >"$work/second.log" 2>&1 &
+second=$!
+for _ in $(seq 150); do shown && break; kill -0 "$second" 2>/dev/null || break; sleep 0.2; done
+kill "$second" 2>/dev/null || true
+wait "$second" 2>/dev/null || true
+shown || { cat "$work/second.log"; fail "the second start did not show the downloaded banner"; }
 echo "installed player: component registered, settings read, banner downloaded and shown"
 
 echo "== Debian package"

@@ -1,7 +1,6 @@
 // The baseline for the start-up benchmark: the least a Qt Widgets program does
 // to show a window of the player's size.
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -12,7 +11,7 @@ class Window : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         if (const char* v = std::getenv("TUNAVO_EXIT_AFTER_PAINT"); v && *v == '1')
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exit(0);
     }
 };
 
