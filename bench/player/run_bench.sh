@@ -5,6 +5,8 @@
 #   CPU while playing a 60 s track (the player's window vs the playback layer alone,
 #   and a minimal Qt window ticking once a second as the floor of any window),
 #   and the share of the banner control looping the local banner beside it.
+# It prints no goals: the goals are for whole processes, start-up included,
+# and run_whole_cpu.sh measures them that way.
 # Usage: bench/player/run_bench.sh BUILD_DIR [RUNS] [--no-cpu]
 # CPU_ROUNDS (default 3) sets how often each CPU figure is measured; a round takes 6 minutes.
 # Needs an X display; wraps itself in xvfb-run when there is none.
@@ -56,9 +58,9 @@ TUNAVO_EXIT_AFTER_PAINT=1 "$bin/bench_player_minimal_window" >/dev/null 2>&1 || 
 base=$(startup_ms "$bin/bench_player_minimal_window")
 ours=$(startup_ms "$bin/tunavo")
 echo "start-up to first paint, median of $runs: minimal window ${base} ms, tunavo ${ours} ms," \
-  "ratio $(awk -v a="$ours" -v b="$base" 'BEGIN {printf "%.2f", a/b}') (goal <= 1.5)"
+  "ratio $(awk -v a="$ours" -v b="$base" 'BEGIN {printf "%.2f", a/b}')"
 echo "idle resident memory: minimal window $(idle_rss_mb "$bin/bench_player_minimal_window") MB," \
-  "tunavo $(idle_rss_mb "$bin/tunavo") MB (goal <= 45 MB)"
+  "tunavo $(idle_rss_mb "$bin/tunavo") MB"
 
 [ "$cpu" = "--no-cpu" ] && exit 0
 make_tone_mp3 "$work"
@@ -114,7 +116,7 @@ echo "  playback layer alone ${layer} s; at the player's volume ${at_volume} s;"
 echo "  a minimal Qt window changing one caption each second, no playback: ${floor} s" \
   "= $(ratio "$floor" "$at_volume") of the layer at the player's volume"
 echo "  player window ${player} s: ratio $(ratio "$player" "$at_volume") to the layer at the same volume" \
-  "(goal <= 1.1), $(ratio "$player" "$layer") to the layer at full volume;" \
+  "$(ratio "$player" "$layer") to the layer at full volume;" \
   "the window's own share $(awk -v a="$player" -v b="$at_volume" 'BEGIN {printf "%.3f", a - b}') s"
 echo "  player window with the banner playing ${banner} s: the banner's share" \
   "$(awk -v a="$banner" -v b="$player" 'BEGIN {printf "%.2f s = %.1f%% of a core", a - b, (a - b) * 2}')"

@@ -48,21 +48,22 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 # Start-up, interleaved so that load from elsewhere hits both alike.
 for p in tunavo bench_player_minimal_window; do TUNAVO_EXIT_AFTER_PAINT=1 run "$bin/$p" >/dev/null; done
 for ((i = 0; i < pairs; i++)); do
-  read -r _ mem ms < <(TUNAVO_EXIT_AFTER_PAINT=1 run "$bin/bench_player_minimal_window")
-  add min_ms "$ms"; add min_mb "$mem"
-  read -r _ mem ms < <(TUNAVO_EXIT_AFTER_PAINT=1 run "$bin/tunavo")
-  add tun_ms "$ms"; add tun_mb "$mem"
-  if [ -n "$base" ]; then
-    read -r _ mem ms < <(TUNAVO_EXIT_AFTER_PAINT=1 run "$base/tunavo")
-    add base_ms "$ms"; add base_mb "$mem"
-  fi
+  for side in min:bench_player_minimal_window tun:tunavo ${base:+base:$base/tunavo}; do
+    name=${side%%:*} program=${side#*:}
+    [ "${program:0:1}" = / ] || program=$bin/$program
+    read -r cpu mem ms < <(TUNAVO_EXIT_AFTER_PAINT=1 run "$program")
+    add "${name}_ms" "$ms"; add "${name}_mb" "$mem"; add "${name}_cpu" "$(awk -v s="$cpu" 'BEGIN {print s * 1000}')"
+  done
 done
-echo "start-up to first paint and exit, medians of $pairs interleaved pairs:"
-echo "  minimal window $(median min_ms) ms, $(median min_mb) MB peak;" \
-  "tunavo $(median tun_ms) ms, $(median tun_mb) MB peak:" \
-  "ratio $(ratio "$(median tun_ms)" "$(median min_ms)") (goal <= 1.2, under 35 MB)"
-[ -n "$base" ] && echo "  base tunavo $(median base_ms) ms, $(median base_mb) MB peak:" \
-  "ratio $(ratio "$(median base_ms)" "$(median min_ms)")"
+# Wall-clock time is the goal; CPU time is less at the mercy of load from elsewhere.
+startup() { # name label
+  echo "  $2 $(median "$1_ms") ms ($(ratio "$(median "$1_ms")" "$(median min_ms)")x)," \
+    "CPU $(median "$1_cpu") ms ($(ratio "$(median "$1_cpu")" "$(median min_cpu)")x), $(median "$1_mb") MB peak"
+}
+echo "start-up to first paint and exit, medians of $pairs interleaved pairs (goal <= 1.2x, under 35 MB):"
+startup min "minimal window"
+startup tun "tunavo        "
+[ -z "$base" ] || startup base "base tunavo   "
 
 [ "$rounds" -gt 0 ] || exit 0
 make_tone_mp3 "$work"
