@@ -27,7 +27,7 @@ echo "== installed files"
 
 desktop=$(ls "$dest"/usr/share/applications/*.desktop)
 id=$(basename "$desktop" .desktop)
-for f in usr/bin/tunavo usr/lib/tunavo/tunavo usr/lib/tunavo/libbrelix.so usr/lib/tunavo/regsvr \
+for f in usr/bin/tunavo usr/lib/tunavo/tunavo usr/lib/tunavo/libbrelix.so usr/lib/tunavo/libtunavo_gst.so usr/lib/tunavo/regsvr \
   usr/lib/tunavo/locflash.swf usr/lib/tunavo/flashcfg.ini usr/share/metainfo/$id.metainfo.xml; do
   [ -e "$dest/$f" ] || fail "$f is not installed"
 done

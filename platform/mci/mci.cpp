@@ -1,6 +1,6 @@
 #include "platform/mci/mci.h"
 
-#include "platform/mci/gst_device.h"
+#include "platform/mci/device_factory.h"
 #include "platform/mci/reply.h"
 #include "platform/mci/session.h"
 #include "platform/trace.h"
@@ -12,7 +12,7 @@ namespace mci {
 uint32_t mciSendStringA(const char* command, char* returnString, uint32_t returnLength,
                         void* /*hwndCallback*/) {
     static std::mutex mutex;
-    static Session session(makeGstDevice, resolveElementPath);
+    static Session session(makeDevice, resolveElementPath);
     std::lock_guard<std::mutex> lock(mutex);
     std::string reply;
     uint32_t err = session.execute(command ? command : "", &reply);
