@@ -86,7 +86,8 @@ grep -q "trace:banner:StartAdDownload: download: 0x00000000" "$work/first.log" |
 cmp "$banner" "$root/assets/locflash.swf" || fail "no banner downloaded into the user's cache"
 [ ! -e "$prog/advflash.swf" ] || fail "the banner went into the program folder"
 
-shown() { grep -A3 "trace:flash:.*loading $banner" "$work/second.log" | grep -q "trace:flash:.*movie v"; }
+# Other threads' lines may come between the two.
+shown() { sed -n "\|trace:flash:.*loading $banner|,\$p" "$work/second.log" | grep -q "trace:flash:.*movie v"; }
 player >"$work/second.log" 2>&1 &
 second=$!
 for _ in $(seq 150); do shown && break; kill -0 "$second" 2>/dev/null || break; sleep 0.2; done
