@@ -2,7 +2,8 @@
 // benchmark: bench_player_play FILE SECONDS [--banner]. The file goes in
 // through the playlist's append, as the browser would put it there. With
 // --banner the strip holds the banner control playing the local banner, as
-// it does in tunavo when no downloaded banner is there; without it the strip
+// it does in tunavo when no downloaded banner is there (resting, as there,
+// while other windows cover the window whole); without it the strip
 // stays a quiet placeholder, so the window's own cost is measured alone.
 // At the end it prints the window thread's CPU from 5 s on, apart from the
 // playback threads, and per second.
@@ -10,6 +11,7 @@
 #include "platform/files/short_path.h"
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
+#include "player/desktop/window_cover.h"
 #include "player/main/frm_main.h"
 #include "player/main/playlist_view.h"
 #include "player/main/qt_setup.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
         swfCtrl->setMovie(QCoreApplication::applicationDirPath() + "/locflash.swf");
     }
     window.show();
+    std::unique_ptr<tunavo::WindowCover> cover;
+    if (auto* swfCtrl = window.findChild<FlashControl*>())
+        cover = std::make_unique<tunavo::WindowCover>(
+            window, [swfCtrl](bool covered) { swfCtrl->setCovered(covered); });
 
     const std::string path = argv[1];
     const auto slash = path.find_last_of('/');

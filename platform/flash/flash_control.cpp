@@ -97,7 +97,7 @@ void FlashControl::unload() {
 
 void FlashControl::updateTimer() {
     // A still frame, a stopped movie or a strip nobody sees need no ticks.
-    if (!player_ || !playing_ || hidden_ || !player_->animating()) {
+    if (!player_ || !playing_ || hidden_ || covered_ || !player_->animating()) {
         timer_->stop();
         return;
     }
@@ -198,6 +198,11 @@ void FlashControl::showEvent(QShowEvent*) {
 void FlashControl::hideEvent(QHideEvent*) {
     // Also sent when the window is minimised.
     hidden_ = true;
+    updateTimer();
+}
+
+void FlashControl::setCovered(bool covered) {
+    covered_ = covered;
     updateTimer();
 }
 

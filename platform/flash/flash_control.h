@@ -45,6 +45,9 @@ class FlashControl : public QWidget {
     void rewind();
     bool hasMovie() const { return player_ != nullptr; }
     int currentFrame() const; // 0-based; -1 without a movie
+    // A window that others cover whole shows nothing of the strip either; the
+    // windowing system's notices say when (Qt has none for it).
+    void setCovered(bool covered);
     // Whether the frame timer runs: only while something can move and the strip shows.
     bool ticking() const;
     // How many frames were drawn since the movie was loaded; the rest came from the cache.
@@ -96,6 +99,7 @@ class FlashControl : public QWidget {
     std::unique_ptr<swf::FrameCache> frames_;
     std::shared_ptr<const swf::CachedFrame> shown_; // what the strip shows now
     bool hidden_ = false;                           // hidden, or its window minimised
+    bool covered_ = false;                          // its window covered by others
     const swf::Button* hover_ = nullptr;            // the button under the pointer
     bool pressed_ = false;
 };

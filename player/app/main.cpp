@@ -10,6 +10,7 @@
 #include "player/banner/component_registration.h"
 #include "player/banner/flash_banner_control.h"
 #include "player/browser/frm_explore.h"
+#include "player/desktop/window_cover.h"
 #include "player/main/frm_main.h"
 #include "player/main/playlist_view.h"
 #include "player/main/qt_setup.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
         window.installEventFilter(&exitFilter);
     tunavo::DesktopControl desktop(window, bus);
     window.show();
+    // A banner nobody can see need not move.
+    tunavo::WindowCover cover(window, [swfCtrl](bool covered) { swfCtrl->setCovered(covered); });
     if (!files.empty())
         desktop.AddFiles(files, true);
     return app.exec();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace fixtures;
@@ -295,16 +297,27 @@ TEST_F(FlashControlTest, OneFrameMovieIsPaintedOnceAndStopsTicking) {
     control_.removeEventFilter(&counter);
 }
 
-TEST_F(FlashControlTest, HiddenStripDoesNotTick) {
+TEST_F(FlashControlTest, HiddenOrCoveredStripDoesNotTick) {
+    const struct {
+        const char* how;
+        std::function<void(FlashControl&)> away, back;
+    } ways[] = {
+        {"hidden", [](FlashControl& c) { c.hide(); }, [](FlashControl& c) { c.show(); }},
+        {"covered", [](FlashControl& c) { c.setCovered(true); },
+         [](FlashControl& c) { c.setCovered(false); }},
+    };
     ASSERT_TRUE(load(write("m.swf", twoColourMovie(2))));
-    EXPECT_TRUE(control_.ticking());
-    control_.hide();
-    EXPECT_FALSE(control_.ticking());
-    const int frame = control_.currentFrame();
-    QTest::qWait(100);
-    EXPECT_EQ(control_.currentFrame(), frame);
-    control_.show();
-    EXPECT_TRUE(control_.ticking());
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        EXPECT_TRUE(control_.ticking());
+        way.away(control_);
+        EXPECT_FALSE(control_.ticking());
+        const int frame = control_.currentFrame();
+        QTest::qWait(100);
+        EXPECT_EQ(control_.currentFrame(), frame);
+        way.back(control_);
+        EXPECT_TRUE(control_.ticking());
+    }
 }
 
 TEST_F(FlashControlTest, StripInAMinimisedWindowDoesNotTick) {
