@@ -18,6 +18,9 @@
 
 namespace {
 
+// Waits go through QTest::qWaitFor under ASSERT_TRUE: a QTRY_ macro that
+// times out returns from a GoogleTest test without failing it.
+
 using namespace fixtures;
 using swfw::BitWriter;
 using swfw::MovieWriter;
@@ -130,7 +133,7 @@ TEST_F(FlashControlTest, PlaysOnLoadStopsAndPlaysAgain) {
     ASSERT_TRUE(load(write("m.swf", twoColourMovie(2))));
     EXPECT_TRUE(control_.isPlaying());
     EXPECT_TRUE(control_.highQuality());
-    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() == 1, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.currentFrame() == 1; }, 2000));
     control_.Stop();
     const int stoppedAt = control_.currentFrame();
     const QRgb colour = centre();
@@ -139,16 +142,17 @@ TEST_F(FlashControlTest, PlaysOnLoadStopsAndPlaysAgain) {
     EXPECT_EQ(centre(), colour);
     EXPECT_TRUE(near(colour, stoppedAt == 0 ? kRed : kBlue)) << std::hex << colour;
     control_.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() != stoppedAt, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.currentFrame() != stoppedAt; }, 2000));
 }
 
 TEST_F(FlashControlTest, LoopsUnlessLoopingIsOff) {
     ASSERT_TRUE(load(write("m.swf", twoColourMovie(3))));
     EXPECT_TRUE(control_.loop());
-    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() == 2, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() == 0, 2000); // back to the start
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.currentFrame() == 2; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return control_.currentFrame() == 0; }, 2000)); // back to the start
     control_.setLoop(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!control_.isPlaying(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !control_.isPlaying(); }, 2000));
     EXPECT_EQ(control_.currentFrame(), 2);
     QTest::qWait(100);
     EXPECT_EQ(control_.currentFrame(), 2);
@@ -204,7 +208,7 @@ TEST_F(FlashControlTest, ButtonShowsOverAndDownStates) {
     control_.repaint();
     EXPECT_TRUE(near(centre(), QColor(0, 128, 0)));
     QTest::mouseMove(&control_, QPoint(50, 25));
-    QTRY_VERIFY(near(centre(), kRed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return near(centre(), kRed); }));
     QTest::mousePress(&control_, Qt::LeftButton, {}, QPoint(50, 25));
     EXPECT_TRUE(near(centre(), kBlue));
     QTest::mouseRelease(&control_, Qt::LeftButton, {}, QPoint(50, 25));
@@ -250,7 +254,7 @@ TEST_F(FlashControlTest, ContextMenuOffersPlayLoopRewindAndQuality) {
     EXPECT_FALSE(control_.loop());
     byName["Low"]->trigger();
     EXPECT_FALSE(control_.highQuality());
-    QTRY_VERIFY(control_.currentFrame() >= 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.currentFrame() >= 0; }));
     byName["Rewind"]->trigger();
     EXPECT_EQ(control_.currentFrame(), 0);
 }
@@ -267,7 +271,7 @@ TEST_F(FlashControlTest, LocalBannerInTheProgramFolderLoadsAndAnimates) {
         for (int y = 0; y < first.height(); y += 3)
             colours.insert(first.pixel(x, y));
     EXPECT_GT(colours.size(), 30u);
-    QTRY_VERIFY_WITH_TIMEOUT(control_.grab().toImage() != first, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.grab().toImage() != first; }, 2000));
 }
 
 // Counts the paints a widget gets.
@@ -285,7 +289,7 @@ class PaintCounter : public QObject {
 
 TEST_F(FlashControlTest, OneFrameMovieIsPaintedOnceAndStopsTicking) {
     ASSERT_TRUE(load(write("m.swf", twoColourMovie(1))));
-    QTRY_VERIFY(control_.framesDrawn() == 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.framesDrawn() == 1; }));
     QApplication::processEvents();
     PaintCounter counter;
     control_.installEventFilter(&counter);
@@ -330,9 +334,9 @@ TEST_F(FlashControlTest, StripInAMinimisedWindowDoesNotTick) {
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_TRUE(strip->ticking());
     window.showMinimized();
-    QTRY_VERIFY(!strip->ticking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->ticking(); }));
     window.showNormal();
-    QTRY_VERIFY(strip->ticking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->ticking(); }));
 }
 
 // What reaches the screen, frame after frame of changed parts only, is the
@@ -343,8 +347,8 @@ TEST_F(FlashControlTest, ScreenShowsTheFrameAsAFreshDrawingDoes) {
     ASSERT_TRUE(load(path));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&control_));
     // Into the second loop, where every frame comes from the cache.
-    QTRY_VERIFY_WITH_TIMEOUT(control_.framesDrawn() == 24, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(control_.currentFrame() == 5, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.framesDrawn() == 24; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.currentFrame() == 5; }, 5000));
     control_.Stop();
     QApplication::processEvents();
     const QImage screen = control_.screen()
