@@ -2,8 +2,8 @@
 #include "platform/mci/gst_module.h"
 #include "platform/trace.h"
 
+#include <climits>
 #include <dlfcn.h>
-#include <limits.h>
 #include <string>
 #include <unistd.h>
 
