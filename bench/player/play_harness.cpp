@@ -1,10 +1,11 @@
 // Plays one file in the player's window for a given time, for the CPU
-// benchmark: bench_player_play FILE SECONDS [--banner]. The file goes in
-// through the playlist's append, as the browser would put it there. With
-// --banner the strip holds the banner control playing the local banner, as
-// it does in tunavo when no downloaded banner is there (resting, as there,
-// while other windows cover the window whole); without it the strip
-// stays a quiet placeholder, so the window's own cost is measured alone.
+// benchmark: bench_player_play FILE SECONDS [--banner] [--covered]. The file
+// goes in through the playlist's append, as the browser would put it there.
+// With --banner the strip holds the banner control playing the local banner,
+// as it does in tunavo when no downloaded banner is there; without it the
+// strip stays a quiet placeholder, so the window's own cost is measured alone.
+// With --covered another window covers the player's from the first second on,
+// and the banner rests, as it does in tunavo.
 // At the end it prints the window thread's CPU from 5 s on, apart from the
 // playback threads, and per second.
 #include "bench/cpu_seconds.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
@@ -28,8 +30,16 @@
 int main(int argc, char** argv) {
     tunavo::PrepareQt();
     QApplication app(argc, argv);
-    const bool banner = argc == 4 && std::strcmp(argv[3], "--banner") == 0;
-    if (argc != 3 && !banner)
+    bool banner = false, covered = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--banner") == 0)
+            banner = true;
+        else if (std::strcmp(argv[i], "--covered") == 0)
+            covered = true;
+        else
+            return 2;
+    }
+    if (argc < 3)
         return 2;
     tunavo::PlayerSeams seams;
     seams.Send = [](const char* command, char* reply, uint32_t length) {
@@ -47,6 +57,15 @@ int main(int argc, char** argv) {
     if (auto* swfCtrl = window.findChild<FlashControl*>())
         cover = std::make_unique<tunavo::WindowCover>(
             window, [swfCtrl](bool covered) { swfCtrl->setCovered(covered); });
+    // Another window over all of it, shown once the player's is up; with no
+    // window manager, the one mapped last lies on top.
+    QWidget over(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    over.setAttribute(Qt::WA_QuitOnClose, false);
+    if (covered)
+        QTimer::singleShot(1000, &over, [&over, &window] {
+            over.setGeometry(window.frameGeometry().adjusted(-10, -10, 10, 10));
+            over.show();
+        });
 
     const std::string path = argv[1];
     const auto slash = path.find_last_of('/');

@@ -2,13 +2,15 @@
 # Whole-process cost of the player as a user runs it, side by side with its
 # baselines, each process measured from exec to exit (start-up included):
 #   start-up: exec to exit right after the first paint, tunavo against a
-#     minimal Qt window, interleaved pairs; wall-clock medians and peak memory;
+#     minimal Qt window, interleaved pairs; wall-clock and CPU medians and
+#     peak memory;
 #   CPU for 60 s of a 192 kbps MP3 played in real time to the silent sink:
 #     bare playbin, the playback layer alone, the player's window with an
-#     empty strip, the window with the local banner looping; and the X
-#     server's CPU over each of the two windows' runs.
+#     empty strip, the window with the local banner looping, the same with
+#     another window covering it whole; and the X server's CPU over each of
+#     the windows' runs.
 # Usage: bench/player/run_whole_cpu.sh BUILD_DIR [PAIRS] [ROUNDS]
-# PAIRS (default 15) start-up pairs; ROUNDS (default 3) CPU rounds of 4 minutes.
+# PAIRS (default 15) start-up pairs; ROUNDS (default 3) CPU rounds of 5 minutes.
 # BASE=OTHER_BUILD_DIR adds that build's two windows to each round, to compare.
 # Starts its own Xvfb, so that its CPU is the windows' alone.
 set -euo pipefail
@@ -78,13 +80,14 @@ measure() { # name command...: the process's CPU, and the X server's over the sa
   add "$name" "$cpu"
   add "x_$name" "$(awk -v a="$x0" -v b="$x1" 'BEGIN {printf "%.3f", (b - a) / 1e9}')"
 }
-names=(playbin layer window banner)
+names=(playbin layer window banner covered)
 [ -n "$base" ] && names+=(base_window base_banner)
 for ((round = 0; round < rounds; round++)); do
   measure playbin gst-launch-1.0 -q playbin "uri=$uri" "audio-sink=fakesink sync=true"
   measure layer "$bin/mcisend" "open $uri type MPEGVideo alias mp3" "play mp3" "wait 60000"
   measure window "$bin/bench_player_play" "$work/tone.mp3" 60
   measure banner "$bin/bench_player_play" "$work/tone.mp3" 60 --banner
+  measure covered "$bin/bench_player_play" "$work/tone.mp3" 60 --banner --covered
   if [ -n "$base" ]; then
     measure base_window "$base/bench_player_play" "$work/tone.mp3" 60
     measure base_banner "$base/bench_player_play" "$work/tone.mp3" 60 --banner
