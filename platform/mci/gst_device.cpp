@@ -57,6 +57,7 @@ class GstDevice : public Device {
     bool waitSettled();
     uint32_t seekTo(gint64 positionNs);
     void park(gint64 positionNs);
+    void hold();
     bool ended();
     void teardown();
 
@@ -73,6 +74,9 @@ class GstDevice : public Device {
     // not to play yet is parked in READY, output closed, at this position;
     // play brings it up. -1 when not parked.
     gint64 parkedNs_ = -1;
+    // play() brought the pipeline up from READY at the start: until it is
+    // PLAYING nothing has sounded.
+    bool risingFromPark_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -198,12 +202,27 @@ bool GstDevice::ended() {
 void GstDevice::park(gint64 positionNs) {
     gst_element_set_state(playbin_, GST_STATE_READY);
     parkedNs_ = positionNs;
+    risingFromPark_ = false;
+}
+
+// Pauses; a play that has not sounded yet parks again instead, as its output
+// is as new as it was before that play.
+void GstDevice::hold() {
+    if (parkedNs_ >= 0)
+        return;
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(playbin_, &state, nullptr, 0);
+    if (risingFromPark_ && state != GST_STATE_PLAYING)
+        park(0);
+    else
+        gst_element_set_state(playbin_, GST_STATE_PAUSED);
 }
 
 uint32_t GstDevice::seekTo(gint64 positionNs) {
     // Seek while paused and wait for the new preroll, so that a position
     // query right after play answers from the new place.
     parkedNs_ = -1;
+    risingFromPark_ = false;
     gst_element_set_state(playbin_, GST_STATE_PAUSED);
     gst_element_get_state(playbin_, nullptr, nullptr,
                           std::chrono::nanoseconds(kSettleBound).count());
@@ -231,6 +250,7 @@ uint32_t GstDevice::play() {
             return err;
     }
     // From READY playbin prerolls and plays in one go.
+    risingFromPark_ = parkedNs_ == 0;
     parkedNs_ = -1;
     if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return kErrDriverInternal;
@@ -251,15 +271,14 @@ uint32_t GstDevice::playFrom(uint32_t positionMs) {
 
 uint32_t GstDevice::pause() {
     if (mode_ == Mode::Playing) {
-        gst_element_set_state(playbin_, GST_STATE_PAUSED);
+        hold();
         mode_ = Mode::Paused;
     }
     return kOk;
 }
 
 uint32_t GstDevice::stop() {
-    if (parkedNs_ < 0)
-        gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    hold();
     mode_ = Mode::Stopped;
     return kOk;
 }

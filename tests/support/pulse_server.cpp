@@ -241,6 +241,21 @@ bool MonitorRecorder::waitForMoreThan(size_t count, int boundMs) {
     return false;
 }
 
+bool MonitorRecorder::waitForSound(size_t from, int boundMs) {
+    constexpr int kQuiet = 200;
+    const auto bound = Clock::now() + std::chrono::milliseconds(boundMs);
+    while (Clock::now() < bound) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (; from < samples_.size(); ++from)
+                if (std::abs(int(samples_[from])) >= kQuiet)
+                    return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 std::vector<int16_t> MonitorRecorder::samples() {
     std::lock_guard<std::mutex> lock(mutex_);
     return samples_;
