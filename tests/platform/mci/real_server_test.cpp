@@ -191,10 +191,10 @@ TEST_F(RealServerTest, PlaySoundsAtOnceAfterAWait) {
     }
 }
 
-// Not yet true: the monitor mostly lacks the first ~17 ms of a fresh start
-// (and of a play from). The layer writes the first frame at the stream's
-// start before the server reads any of it, so it is lost in the server or
-// its monitor; where is not found yet. Kept to be turned on with the mend.
+// Not yet dependable: the recording holds the first frame in most runs, but
+// in about one of twenty it lacks some 20 ms of a fresh start. The layer
+// writes the first frame at the stream's start before the server reads any
+// of it, so it is lost in the server or its monitor; where is not found yet.
 TEST_F(RealServerTest, DISABLED_TheFirstFrameIsHeard) {
     const mcitest::HeardAudio heard = playThrough();
     ASSERT_FALSE(heard.stretches.empty());
