@@ -178,8 +178,10 @@ MonitorRecorder::MonitorRecorder(const PulseServer& server) {
 // The null sink renders as far ahead as its clients allow, up to 2 s when it
 // has none, and rewinds at most one of its new short blocks when a stream
 // starts: a stream started behind that silence waits for it to pass while
-// the stream's clock runs on. With parec's short latency, the sink's latency
-// (how far ahead it has rendered) falls once the silence has passed.
+// the stream's clock runs on. A bare playbin to pulsesink is held back and
+// runs ahead alike, so this is the test sink's state, not the player's. With
+// parec's short latency, the sink's latency (how far ahead it has rendered)
+// falls once the silence has passed.
 void MonitorRecorder::waitForShortSinkLatency(const PulseServer& server) {
     const std::string list = "pactl --server=" + server.address() + " list sinks";
     const auto bound = Clock::now() + std::chrono::seconds(10);
