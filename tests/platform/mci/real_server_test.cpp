@@ -192,7 +192,7 @@ TEST_F(RealServerTest, PlaySoundsAtOnceAfterAWait) {
 }
 
 // Not yet dependable: the recording holds the first frame in most runs, but
-// in about one of twenty it lacks some 20 ms of a fresh start. The layer
+// in about one of ten it lacks 20 to 40 ms of a fresh start. The layer
 // writes the first frame at the stream's start before the server reads any
 // of it, so it is lost in the server or its monitor; where is not found yet.
 TEST_F(RealServerTest, DISABLED_TheFirstFrameIsHeard) {
