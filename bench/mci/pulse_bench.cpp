@@ -41,18 +41,9 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// Waits for the first sample above silence after `from`; the time since t0,
-// or -1 when none comes within the bound.
+// The time since t0 once a sample after `from` sounds; -1 when none does.
 double firstSound(MonitorRecorder& recorder, size_t from, Clock::time_point t0) {
-    while (msSince(t0) < 5000) {
-        const std::vector<int16_t> s = recorder.samples();
-        for (size_t i = from; i < s.size(); ++i)
-            if (std::abs(int(s[i])) >= 200)
-                return msSince(t0);
-        from = s.size();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
+    return recorder.waitForSound(from, 5000) ? msSince(t0) : -1;
 }
 
 // Waits until what came before has been played out: 300 ms with no sound

@@ -21,6 +21,20 @@ void setIfPresent(GstElement* element, const char* property, gint64 value) {
         g_object_set(element, property, value, nullptr);
 }
 
+bool isFakeSink(GstElement* element) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory && std::strcmp(gst_plugin_feature_get_name(factory), "fakesink") == 0;
+}
+
+// autoaudiosink makes its output anew whenever it comes up from NULL, as it
+// does when playbin goes back to READY, so each new output is set up here.
+void onOutputAdded(GstBin*, GstElement* output, gpointer) {
+    if (isFakeSink(output))
+        return;
+    setIfPresent(output, "buffer-time", kBufferTimeUs);
+    setIfPresent(output, "latency-time", kLatencyTimeUs);
+}
+
 // Looking for an output that is not there costs more than the rest of an
 // open, so a failed look is trusted for a while before the next one.
 constexpr std::chrono::seconds kNoOutputTrusted{10};
@@ -48,6 +62,7 @@ GstElement* makeSystemSink() {
     if (!sink)
         return nullptr;
     gst_object_ref_sink(sink);
+    g_signal_connect(sink, "element-added", G_CALLBACK(onOutputAdded), nullptr);
     if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(sink, GST_STATE_NULL);
         gst_object_unref(sink);
@@ -58,14 +73,8 @@ GstElement* makeSystemSink() {
     GstIterator* it = gst_bin_iterate_elements(GST_BIN(sink));
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        GstElement* child = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(child);
-        const char* name = factory ? gst_plugin_feature_get_name(factory) : "";
-        if (std::strcmp(name, "fakesink") != 0) {
+        if (!isFakeSink(GST_ELEMENT(g_value_get_object(&item))))
             real = true;
-            setIfPresent(child, "buffer-time", kBufferTimeUs);
-            setIfPresent(child, "latency-time", kLatencyTimeUs);
-        }
         g_value_reset(&item);
     }
     g_value_unset(&item);

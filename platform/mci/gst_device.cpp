@@ -56,6 +56,8 @@ class GstDevice : public Device {
 
     bool waitSettled();
     uint32_t seekTo(gint64 positionNs);
+    void park(gint64 positionNs);
+    void hold();
     bool ended();
     void teardown();
 
@@ -66,6 +68,15 @@ class GstDevice : public Device {
     Mode mode_ = Mode::Stopped;
     double rate_ = 1.0;
     bool tempoInstalled_ = false;
+    // A pulse output stream connected while paused runs its clock from the
+    // moment it connects, and the first play then starts that much late in
+    // silence. So a pipeline that has just (re)connected its output and is
+    // not to play yet is parked in READY, output closed, at this position;
+    // play brings it up. -1 when not parked.
+    gint64 parkedNs_ = -1;
+    // play() brought the pipeline up from READY at the start: until it is
+    // PLAYING nothing has sounded.
+    bool risingFromPark_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -177,6 +188,7 @@ uint32_t GstDevice::open(const std::string& path) {
     }
     TRACE("mci", "opened %s: %u ms (gstreamer says %lld ms)", path.c_str(), lengthMs_,
           static_cast<long long>(durationNs >= 0 ? durationNs / GST_MSECOND : -1));
+    park(0);
     return kOk;
 }
 
@@ -187,9 +199,30 @@ bool GstDevice::ended() {
     return eos_ || failed_;
 }
 
+void GstDevice::park(gint64 positionNs) {
+    gst_element_set_state(playbin_, GST_STATE_READY);
+    parkedNs_ = positionNs;
+    risingFromPark_ = false;
+}
+
+// Pauses; a play that has not sounded yet parks again instead, as its output
+// is as new as it was before that play.
+void GstDevice::hold() {
+    if (parkedNs_ >= 0)
+        return;
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(playbin_, &state, nullptr, 0);
+    if (risingFromPark_ && state != GST_STATE_PLAYING)
+        park(0);
+    else
+        gst_element_set_state(playbin_, GST_STATE_PAUSED);
+}
+
 uint32_t GstDevice::seekTo(gint64 positionNs) {
     // Seek while paused and wait for the new preroll, so that a position
     // query right after play answers from the new place.
+    parkedNs_ = -1;
+    risingFromPark_ = false;
     gst_element_set_state(playbin_, GST_STATE_PAUSED);
     gst_element_get_state(playbin_, nullptr, nullptr,
                           std::chrono::nanoseconds(kSettleBound).count());
@@ -212,7 +245,13 @@ uint32_t GstDevice::play() {
     if (ended()) {
         if (uint32_t err = seekTo(0))
             return err;
+    } else if (parkedNs_ > 0 || (parkedNs_ == 0 && rate_ != 1.0)) {
+        if (uint32_t err = seekTo(parkedNs_))
+            return err;
     }
+    // From READY playbin prerolls and plays in one go.
+    risingFromPark_ = parkedNs_ == 0;
+    parkedNs_ = -1;
     if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return kErrDriverInternal;
     mode_ = Mode::Playing;
@@ -232,14 +271,14 @@ uint32_t GstDevice::playFrom(uint32_t positionMs) {
 
 uint32_t GstDevice::pause() {
     if (mode_ == Mode::Playing) {
-        gst_element_set_state(playbin_, GST_STATE_PAUSED);
+        hold();
         mode_ = Mode::Paused;
     }
     return kOk;
 }
 
 uint32_t GstDevice::stop() {
-    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    hold();
     mode_ = Mode::Stopped;
     return kOk;
 }
@@ -255,6 +294,8 @@ uint32_t GstDevice::positionMs() {
     // that callers comparing the two see the end.
     if (ended())
         return lengthMs_;
+    if (parkedNs_ >= 0)
+        return static_cast<uint32_t>(parkedNs_ / GST_MSECOND);
     // The sink answers what playbin would, without the walk through its bins:
     // the player asks once a second while playing.
     gint64 positionNs = 0;
@@ -270,35 +311,30 @@ uint32_t GstDevice::setSpeed(uint32_t permille) {
     const double rate = permille / 1000.0;
     if (rate == rate_)
         return kOk;
-    gint64 positionNs = 0;
-    if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &positionNs) || positionNs < 0)
+    gint64 positionNs = parkedNs_;
+    if (positionNs < 0 &&
+        (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &positionNs) || positionNs < 0))
         positionNs = 0;
     rate_ = rate;
+    const bool playing = mode() == Mode::Playing;
     if (!tempoInstalled_) {
         // The tempo filter keeps the pitch at other speeds. It costs a third of
         // the time of an open, so it joins only when a speed change first asks
-        // for it; playbin takes a filter only while it builds its sink chain.
-        GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
-        if (tempo) {
-            gst_element_set_state(playbin_, GST_STATE_READY);
+        // for it; playbin takes a filter only while it builds its sink chain,
+        // which closes the output.
+        if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr)) {
+            park(positionNs);
             g_object_set(playbin_, "audio-filter", tempo, nullptr);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                settled_ = false;
-            }
-            if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-                !waitSettled())
-                return kErrDriverInternal;
         }
         tempoInstalled_ = true;
     }
-    if (ended())
-        return kOk; // applies at the next play
-    const Mode before = mode_;
+    // A parked or ended track takes the speed at the next play.
+    if (ended() || (parkedNs_ >= 0 && !playing))
+        return kOk;
     if (uint32_t err = seekTo(positionNs))
         return err;
-    if (before == Mode::Playing)
-        gst_element_set_state(playbin_, GST_STATE_PLAYING);
+    if (playing && gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return kErrDriverInternal;
     return kOk;
 }
 

@@ -178,8 +178,10 @@ MonitorRecorder::MonitorRecorder(const PulseServer& server) {
 // The null sink renders as far ahead as its clients allow, up to 2 s when it
 // has none, and rewinds at most one of its new short blocks when a stream
 // starts: a stream started behind that silence waits for it to pass while
-// the stream's clock runs on. With parec's short latency, the sink's latency
-// (how far ahead it has rendered) falls once the silence has passed.
+// the stream's clock runs on. A bare playbin to pulsesink is held back and
+// runs ahead alike, so this is the test sink's state, not the player's. With
+// parec's short latency, the sink's latency (how far ahead it has rendered)
+// falls once the silence has passed.
 void MonitorRecorder::waitForShortSinkLatency(const PulseServer& server) {
     const std::string list = "pactl --server=" + server.address() + " list sinks";
     const auto bound = Clock::now() + std::chrono::seconds(10);
@@ -237,6 +239,21 @@ bool MonitorRecorder::waitForMoreThan(size_t count, int boundMs) {
         if (received() > count)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool MonitorRecorder::waitForSound(size_t from, int boundMs) {
+    constexpr int kQuiet = 200;
+    const auto bound = Clock::now() + std::chrono::milliseconds(boundMs);
+    while (Clock::now() < bound) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (; from < samples_.size(); ++from)
+                if (std::abs(int(samples_[from])) >= kQuiet)
+                    return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }

@@ -55,6 +55,9 @@ class MonitorRecorder {
     size_t received();
     // Waits until more than `count` samples have arrived or the bound has passed.
     bool waitForMoreThan(size_t count, int boundMs);
+    // Waits until a sample from `from` on is louder than silence or the bound
+    // has passed.
+    bool waitForSound(size_t from, int boundMs);
     std::vector<int16_t> samples();
 
   private:

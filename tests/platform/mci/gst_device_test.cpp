@@ -134,15 +134,27 @@ TEST_F(GstDeviceTest, AtTheEndPositionEqualsLength) {
 }
 
 TEST_F(GstDeviceTest, SpeedScalesTheAdvance) {
+    enum When { WhilePlaying, BeforePlay, WhilePaused };
     struct Case {
+        When when;
         uint32_t speed;
         uint32_t advanceIn600ms;
     };
-    for (const Case& c : {Case{1500, 900}, Case{500, 300}, Case{1000, 600}}) {
-        SCOPED_TRACE(c.speed);
+    for (const Case& c : {Case{WhilePlaying, 1500, 900}, Case{WhilePlaying, 500, 300},
+                          Case{WhilePlaying, 1000, 600}, Case{BeforePlay, 1500, 900},
+                          Case{WhilePaused, 500, 300}}) {
+        SCOPED_TRACE(std::to_string(c.when) + " " + std::to_string(c.speed));
         ASSERT_EQ(0u, openAs("three.mp3"));
-        ASSERT_EQ(0u, send("play mp3"));
+        if (c.when != BeforePlay) {
+            ASSERT_EQ(0u, send("play mp3"));
+        }
+        if (c.when == WhilePaused) {
+            ASSERT_EQ(0u, send("pause mp3"));
+        }
         ASSERT_EQ(0u, send("set mp3 speed " + std::to_string(c.speed)));
+        if (c.when != WhilePlaying) {
+            ASSERT_EQ(0u, send("play mp3"));
+        }
         EXPECT_EQ(c.speed, number("status mp3 speed"));
         const uint32_t before = number("status mp3 position");
         sleepMs(600);

@@ -6,6 +6,7 @@
 #include "tests/platform/mci/audio_fixtures.h"
 #include "tests/platform/mci/heard_audio.h"
 #include "tests/support/pulse_server.h"
+#include "tests/support/stopwatch.h"
 #include "tests/support/test_env.h"
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -160,10 +162,39 @@ TEST_F(RealServerTest, ThePositionIsWhatWasHeard) {
     }
 }
 
-// Not yet true: the monitor mostly lacks the first ~17 ms of a fresh start
-// (and of a play from). The layer writes the first frame at the stream's
-// start before the server reads any of it, so it is lost in the server or
-// its monitor; where is not found yet. Kept to be turned on with the mend.
+// Play sounds at once, however long the track waited for it with its output
+// newly set up. The bound is generous for a loaded machine, yet far below the
+// wait that a held-back start adds.
+TEST_F(RealServerTest, PlaySoundsAtOnceAfterAWait) {
+    const struct {
+        const char* what;
+        std::vector<std::string> before;
+    } cases[] = {
+        {"after open", {}},
+        {"after a speed change", {"set mp3 speed 1500"}},
+        {"after play and pause at once", {"play mp3", "pause mp3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0u, send("open \"" + (*dir_ / "noise.mp3") + "\" type MPEGVideo alias mp3"));
+        for (const std::string& command : c.before)
+            EXPECT_EQ(0u, send(command)) << command;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const size_t from = recorder_->received();
+        const Stopwatch sincePlay;
+        EXPECT_EQ(0u, send("play mp3"));
+        EXPECT_TRUE(recorder_->waitForSound(from, 5000));
+        EXPECT_LT(sincePlay.elapsedMs(), 250);
+        EXPECT_EQ(0u, send("close mp3"));
+        // The end of the sound from the close must not count for the next case.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+}
+
+// Not yet dependable: the recording holds the first frame in most runs, but
+// in about one of ten it lacks 20 to 40 ms of a fresh start. The layer
+// writes the first frame at the stream's start before the server reads any
+// of it, so it is lost in the server or its monitor; where is not found yet.
 TEST_F(RealServerTest, DISABLED_TheFirstFrameIsHeard) {
     const mcitest::HeardAudio heard = playThrough();
     ASSERT_FALSE(heard.stretches.empty());
