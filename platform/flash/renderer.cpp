@@ -1,6 +1,7 @@
 #include "platform/flash/renderer.h"
 
 #include "platform/flash/filters.h"
+#include "platform/flash/gradient.h"
 #include "platform/flash/limits.h"
 #include "platform/flash/player.h"
 
@@ -95,58 +96,6 @@ QImage applyCxform(const QImage& src, const ColorTransform& cx) {
 
 bool sameCxform(const ColorTransform& a, const ColorTransform& b) {
     return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
-}
-
-double toLinear(double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double toSrgb(double c) {
-    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-}
-
-// QGradient blends in sRGB; blending in linear light is approximated by extra stops.
-QGradientStops linearLightStops(const QGradientStops& in) {
-    QGradientStops out;
-    constexpr int kSteps = 16;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        out.append(in[i]);
-        if (i + 1 == in.size())
-            break;
-        const QColor a = in[i].second, b = in[i + 1].second;
-        for (int k = 1; k < kSteps; ++k) {
-            const double t = double(k) / kSteps;
-            auto mixc = [t](double x, double y) {
-                return toSrgb(toLinear(x) + (toLinear(y) - toLinear(x)) * t);
-            };
-            QColor c = QColor::fromRgbF(mixc(a.redF(), b.redF()), mixc(a.greenF(), b.greenF()),
-                                        mixc(a.blueF(), b.blueF()),
-                                        a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-            out.append({in[i].first + (in[i + 1].first - in[i].first) * t, c});
-        }
-    }
-    return out;
-}
-
-// Flash takes the ratios in file order, each at least the one before it.
-// Stops that share a ratio make a hard step; QGradient keeps only one stop per
-// position, so each is moved a hair past the one before it.
-QGradientStops gradientStops(const std::vector<GradientStop>& in, const ColorTransform& cx) {
-    constexpr double kHair = 1e-6;
-    QGradientStops stops;
-    for (const GradientStop& s : in) {
-        double at = s.ratio / 255.0;
-        if (!stops.isEmpty() && at <= stops.back().first)
-            at = stops.back().first + kHair;
-        stops.append({at, toQt(s.color, cx)});
-    }
-    // A step at the far end pushes the stops before it back instead.
-    for (qsizetype i = stops.size(); i-- > 0;) {
-        const double limit = i + 1 < stops.size() ? stops[i + 1].first - kHair : 1.0;
-        if (stops[i].first <= limit)
-            break;
-        stops[i].first = limit;
-    }
-    return stops;
 }
 
 // One character of a text field with the style it is drawn in.
@@ -330,6 +279,8 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
         }
         return QBrush(toQt(fill.color, cx));
     }
+    // Strokes take Qt's gradient, built from the same ramp; fills draw the
+    // ramp themselves (gradientFill).
     QGradient g;
     if (fill.kind == FillStyle::Linear) {
         g = QLinearGradient(-kGradientHalf, 0, kGradientHalf, 0);
@@ -339,9 +290,10 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
     g.setSpread(fill.spread == 1   ? QGradient::ReflectSpread
                 : fill.spread == 2 ? QGradient::RepeatSpread
                                    : QGradient::PadSpread);
-    QGradientStops stops = gradientStops(fill.stops, cx);
-    if (fill.linearRgb)
-        stops = linearLightStops(stops);
+    const GradientRamp ramp = gradientRamp(fill, cx);
+    QGradientStops stops;
+    for (int k = 0; k < 256; ++k)
+        stops.append({k / 255.0, QColor::fromRgba(ramp[k])});
     g.setStops(stops);
     QBrush b(g);
     QTransform m = toQt(fill.matrix);
@@ -349,6 +301,29 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
         return QBrush(stops.back().second);
     b.setTransform(m);
     return b;
+}
+
+void Renderer::fillGradient(const QPainterPath& path, const FillStyle& fill,
+                            const QTransform& world, const ColorTransform& cx) {
+    QPainter& p = *painter_;
+    const QPaintDevice* device = p.device();
+    if (!device)
+        return;
+    QRect area = world.map(path).boundingRect().toAlignedRect();
+    area &= QRect(0, 0, device->width(), device->height());
+    if (p.hasClipping())
+        area &= world.mapRect(p.clipBoundingRect()).toAlignedRect();
+    if (area.isEmpty())
+        return;
+    const QImage img = gradientImage(fill, gradientRamp(fill, cx), toQt(fill.matrix) * world, area);
+    if (img.isNull())
+        return;
+    // The image is in device pixels: the brush undoes the painter's transform.
+    QBrush b(img);
+    b.setTransform(QTransform::fromTranslate(area.x(), area.y()) * world.inverted());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setBrush(b);
+    p.drawPath(path);
 }
 
 QPen Renderer::penFor(const LineStyle& ls, const ColorTransform& cx, double scale) {
@@ -418,6 +393,9 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.drawImage(QPointF(0, 0), img);
                 p.restore();
+            } else if (fill.kind != FillStyle::Solid && fill.kind != FillStyle::Bitmap &&
+                       !fill.stops.empty()) {
+                fillGradient(path, fill, world, cx);
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.setBrush(brushFor(fill, cx));

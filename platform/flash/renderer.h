@@ -73,6 +73,8 @@ class Renderer {
     const ShapePaths& pathsOf(const Shape& shape);
     const Shape* morphShape(const MorphShape& morph, uint16_t ratio);
     QBrush brushFor(const FillStyle& fill, const ColorTransform& cx);
+    void fillGradient(const QPainterPath& path, const FillStyle& fill, const QTransform& world,
+                      const ColorTransform& cx);
     QImage bitmapImage(uint16_t id, const ColorTransform& cx);
     QImage imageOf(const Bitmap& bitmap, const ColorTransform& cx);
 
