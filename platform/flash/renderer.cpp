@@ -411,8 +411,8 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 continue;
             const LineStyle& ls = shape.lines[style];
             const QPen pen = penFor(ls, cx, scale);
-            // Aliased, every line a pixel wide is drawn as a hairline.
-            if (ls.width == 0 || (!antialias_ && pen.widthF() == 0)) {
+            // Aliased, every line up to a pixel wide is drawn as a hairline.
+            if (ls.width == 0 || (!antialias_ && pen.widthF() * scale <= 1)) {
                 drawHairline(paths.strokes[l][i], pen, world, !antialias_);
             } else {
                 p.setPen(pen);
