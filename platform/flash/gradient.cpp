@@ -52,7 +52,9 @@ double position(const FillStyle& fill, double x, double y) {
     return 1 / s;
 }
 
-int rampIndex(double t, uint8_t spread) {
+// Where along the ramp (t spread into 0..1) the colour is taken, in 1/256ths
+// of an entry: Flash Player blends between neighbouring entries.
+int rampPosition(double t, uint8_t spread) {
     t = std::isnan(t) ? 0 : std::clamp(t, -1e9, 1e9);
     if (spread == 1) { // reflect
         t = std::fmod(std::abs(t), 2.0);
@@ -61,7 +63,14 @@ int rampIndex(double t, uint8_t spread) {
     } else if (spread == 2) { // repeat
         t -= std::floor(t);
     }
-    return std::clamp(static_cast<int>(t * 256), 0, 255);
+    // Entry k stands at the middle of the k-th 256th of the way.
+    return std::clamp(static_cast<int>((t * 256 - 0.5) * 256), 0, 255 * 256);
+}
+
+QRgb blend(QRgb a, QRgb b, int f) {
+    auto ch = [f](int x, int y) { return (x * (256 - f) + y * f) >> 8; };
+    return qRgba(ch(qRed(a), qRed(b)), ch(qGreen(a), qGreen(b)), ch(qBlue(a), qBlue(b)),
+                 ch(qAlpha(a), qAlpha(b)));
 }
 
 } // namespace
@@ -117,7 +126,9 @@ QImage gradientImage(const FillStyle& fill, const GradientRamp& ramp, const QTra
             const double px = area.x() + x + 0.5;
             const double gx = back.m11() * px + back.m21() * py + back.dx();
             const double gy = back.m12() * px + back.m22() * py + back.dy();
-            row[x] = pre[rampIndex(position(fill, gx, gy), fill.spread)];
+            const int at = rampPosition(position(fill, gx, gy), fill.spread);
+            const int k = at >> 8;
+            row[x] = k == 255 ? pre[255] : blend(pre[k], pre[k + 1], at & 255);
         }
     }
     return img;
