@@ -9,9 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImageReader>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +29,11 @@ struct Renderer::MorphCache {
 
 namespace {
 
-constexpr double kGradientHalf = 16384; // gradient square, in gradient units
+bool isGradient(const FillStyle& fill) {
+    return (fill.kind == FillStyle::Linear || fill.kind == FillStyle::Radial ||
+            fill.kind == FillStyle::Focal) &&
+           !fill.stops.empty();
+}
 
 QTransform toQt(const Matrix& m) {
     return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
@@ -279,51 +281,27 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
         }
         return QBrush(toQt(fill.color, cx));
     }
-    // Strokes take Qt's gradient, built from the same ramp; fills draw the
-    // ramp themselves (gradientFill).
-    QGradient g;
-    if (fill.kind == FillStyle::Linear) {
-        g = QLinearGradient(-kGradientHalf, 0, kGradientHalf, 0);
-    } else {
-        g = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(fill.focal * kGradientHalf, 0));
-    }
-    g.setSpread(fill.spread == 1   ? QGradient::ReflectSpread
-                : fill.spread == 2 ? QGradient::RepeatSpread
-                                   : QGradient::PadSpread);
-    const GradientRamp ramp = gradientRamp(fill, cx);
-    QGradientStops stops;
-    for (int k = 0; k < 256; ++k)
-        stops.append({k / 255.0, QColor::fromRgba(ramp[k])});
-    g.setStops(stops);
-    QBrush b(g);
-    QTransform m = toQt(fill.matrix);
-    if (!m.isInvertible())
-        return QBrush(stops.back().second);
-    b.setTransform(m);
-    return b;
+    // Gradients depend on where they are drawn (gradientBrush); this stands in.
+    return QBrush(toQt(fill.stops.back().color, cx));
 }
 
-void Renderer::fillGradient(const QPainterPath& path, const FillStyle& fill,
-                            const QTransform& world, const ColorTransform& cx) {
-    QPainter& p = *painter_;
-    const QPaintDevice* device = p.device();
+QBrush Renderer::gradientBrush(const FillStyle& fill, const ColorTransform& cx,
+                               const QTransform& world, const QRectF& reach) {
+    const QPaintDevice* device = painter_->device();
     if (!device)
-        return;
-    QRect area = world.map(path).boundingRect().toAlignedRect();
-    area &= QRect(0, 0, device->width(), device->height());
-    if (p.hasClipping())
-        area &= world.mapRect(p.clipBoundingRect()).toAlignedRect();
+        return QBrush(Qt::NoBrush);
+    QRect area = reach.toAlignedRect() & QRect(0, 0, device->width(), device->height());
+    if (painter_->hasClipping())
+        area &= world.mapRect(painter_->clipBoundingRect()).toAlignedRect();
     if (area.isEmpty())
-        return;
+        return QBrush(Qt::NoBrush);
     const QImage img = gradientImage(fill, gradientRamp(fill, cx), toQt(fill.matrix) * world, area);
     if (img.isNull())
-        return;
+        return QBrush(Qt::NoBrush);
     // The image is in device pixels: the brush undoes the painter's transform.
     QBrush b(img);
     b.setTransform(QTransform::fromTranslate(area.x(), area.y()) * world.inverted());
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.setBrush(b);
-    p.drawPath(path);
+    return b;
 }
 
 QPen Renderer::penFor(const LineStyle& ls, const ColorTransform& cx, double scale) {
@@ -393,9 +371,10 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.drawImage(QPointF(0, 0), img);
                 p.restore();
-            } else if (fill.kind != FillStyle::Solid && fill.kind != FillStyle::Bitmap &&
-                       !fill.stops.empty()) {
-                fillGradient(path, fill, world, cx);
+            } else if (isGradient(fill)) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.setBrush(gradientBrush(fill, cx, world, world.map(path).boundingRect()));
+                p.drawPath(path);
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.setBrush(brushFor(fill, cx));
@@ -410,7 +389,14 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             if (style >= shape.lines.size())
                 continue;
             const LineStyle& ls = shape.lines[style];
-            const QPen pen = penFor(ls, cx, scale);
+            QPen pen = penFor(ls, cx, scale);
+            if (ls.hasFill && isGradient(ls.fill)) {
+                const double reach = std::max(1.0, pen.widthF() * scale);
+                pen.setBrush(gradientBrush(
+                    ls.fill, cx, world,
+                    world.map(paths.strokes[l][i]).boundingRect().adjusted(-reach, -reach, reach,
+                                                                          reach)));
+            }
             // Aliased, every line up to a pixel wide is drawn as a hairline.
             if (ls.width == 0 || (!antialias_ && pen.widthF() * scale <= 1)) {
                 drawHairline(paths.strokes[l][i], pen, world, !antialias_);
@@ -803,10 +789,15 @@ void Renderer::render(const Player& player, QPainter& painter, const QRect& view
     painter.fillRect(viewport, QColor(bg.r, bg.g, bg.b));
     const Rect& fs = movie_->frameSize;
     if (fs.width() > 0 && fs.height() > 0 && !viewport.isEmpty()) {
-        const double scale = std::min(viewport.width() / double(fs.width()),
-                                      viewport.height() / double(fs.height()));
-        const double dx = viewport.x() + (viewport.width() - fs.width() * scale) / 2;
-        const double dy = viewport.y() + (viewport.height() - fs.height() * scale) / 2;
+        double scale = std::min(viewport.width() / double(fs.width()),
+                                viewport.height() / double(fs.height()));
+        // A stage shown at its own size, give or take the pixel lost to
+        // rounding its twips, is drawn at scale 1 from its corner.
+        if (std::abs(viewport.width() - fs.width() / 20.0) < 1 &&
+            std::abs(viewport.height() - fs.height() / 20.0) < 1)
+            scale = 1 / 20.0;
+        const double dx = viewport.x() + std::max(0.0, viewport.width() - fs.width() * scale) / 2;
+        const double dy = viewport.y() + std::max(0.0, viewport.height() - fs.height() * scale) / 2;
         stage_ = QTransform(scale, 0, 0, scale, dx - fs.xMin * scale, dy - fs.yMin * scale);
         painter.setClipRect(viewport);
         drawList(player.root(), stage_, ColorTransform(), 0);

@@ -73,8 +73,10 @@ class Renderer {
     const ShapePaths& pathsOf(const Shape& shape);
     const Shape* morphShape(const MorphShape& morph, uint16_t ratio);
     QBrush brushFor(const FillStyle& fill, const ColorTransform& cx);
-    void fillGradient(const QPainterPath& path, const FillStyle& fill, const QTransform& world,
-                      const ColorTransform& cx);
+    // A gradient drawn over `reach` (device pixels) of what the painter,
+    // set to `world`, paints next.
+    QBrush gradientBrush(const FillStyle& fill, const ColorTransform& cx, const QTransform& world,
+                         const QRectF& reach);
     QImage bitmapImage(uint16_t id, const ColorTransform& cx);
     QImage imageOf(const Bitmap& bitmap, const ColorTransform& cx);
 
