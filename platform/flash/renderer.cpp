@@ -342,6 +342,32 @@ void Renderer::drawHairline(const QPainterPath& path, const QPen& pen, const QTr
     p.setTransform(world);
 }
 
+// Aliased, Flash Player draws a stroke up to a pixel wide as the outline of a
+// one-pixel pen, joins and caps included, and gives a pixel whose centre lies
+// on its edge to the side below or right of that edge; Qt gives it to the
+// side above or left. Moving the outline up-left by a step of Qt's fixed-point
+// grid settles such ties Flash's way.
+void Renderer::drawThinStroke(const QPainterPath& path, const QPen& pen, const QTransform& world) {
+    constexpr double kTie = 1.0 / 64;
+    QPainterPathStroker stroker;
+    stroker.setWidth(1);
+    stroker.setCapStyle(pen.capStyle());
+    stroker.setJoinStyle(pen.joinStyle());
+    stroker.setMiterLimit(pen.miterLimit());
+    const QPainterPath outline = stroker.createStroke(world.map(path));
+    QBrush b = pen.brush();
+    const QTransform shift = QTransform::fromTranslate(-kTie, -kTie);
+    if (b.style() != Qt::SolidPattern)
+        b.setTransform(b.transform() * world * shift.inverted());
+    QPainter& p = *painter_;
+    p.setTransform(shift);
+    p.setPen(Qt::NoPen);
+    p.setBrush(b);
+    p.drawPath(outline);
+    p.setBrush(Qt::NoBrush);
+    p.setTransform(world);
+}
+
 void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
                          const ColorTransform& cx, const Rgba* glyphColor) {
     QPainter& p = *painter_;
@@ -392,14 +418,15 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             QPen pen = penFor(ls, cx, scale);
             if (ls.hasFill && isGradient(ls.fill)) {
                 const double reach = std::max(1.0, pen.widthF() * scale);
-                pen.setBrush(gradientBrush(
-                    ls.fill, cx, world,
-                    world.map(paths.strokes[l][i]).boundingRect().adjusted(-reach, -reach, reach,
-                                                                          reach)));
+                pen.setBrush(gradientBrush(ls.fill, cx, world,
+                                           world.map(paths.strokes[l][i])
+                                               .boundingRect()
+                                               .adjusted(-reach, -reach, reach, reach)));
             }
-            // Aliased, every line up to a pixel wide is drawn as a hairline.
-            if (ls.width == 0 || (!antialias_ && pen.widthF() * scale <= 1)) {
+            if (ls.width == 0) {
                 drawHairline(paths.strokes[l][i], pen, world, !antialias_);
+            } else if (!antialias_ && pen.widthF() * (pen.isCosmetic() ? 1 : scale) <= 1) {
+                drawThinStroke(paths.strokes[l][i], pen, world);
             } else {
                 p.setPen(pen);
                 p.drawPath(paths.strokes[l][i]);

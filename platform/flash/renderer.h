@@ -64,6 +64,7 @@ class Renderer {
     void drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
                    const ColorTransform& cx, const Rgba* glyphColor);
     QPen penFor(const LineStyle& ls, const ColorTransform& cx, double scale);
+    void drawThinStroke(const QPainterPath& path, const QPen& pen, const QTransform& world);
     void drawHairline(const QPainterPath& path, const QPen& pen, const QTransform& world,
                       bool edgeTakesPixelBefore);
     void drawText(const Text& text, const QTransform& world, const ColorTransform& cx);
