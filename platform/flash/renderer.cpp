@@ -524,8 +524,10 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
         if (font) {
             pc.glyph = glyphOf(font, c.ch);
             const auto index = pc.glyph ? static_cast<size_t>(pc.glyph - font->glyphs.data()) : 0;
+            // Flash Player lays a field's glyphs out in whole twips, each
+            // advance cut down to one.
             if (pc.glyph && index < font->advances.size())
-                pc.advance = font->advances[index] * c.height / font->unitsPerEm;
+                pc.advance = std::floor(font->advances[index] * c.height / font->unitsPerEm);
             else if (pc.glyph)
                 pc.advance = c.height * 0.6;
         } else {
