@@ -25,20 +25,18 @@ QRgb mix(Rgba a, Rgba b, double t, bool linearLight) {
         } else {
             v = x + (y - x) * t;
         }
-        return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
+        return std::clamp(static_cast<int>(v + 0.5), 0, 255); // v is never below 0
     };
     return qRgba(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
 }
 
-// Where the gradient stands at (x, y) of the gradient square, before spreading:
-// 0 at the start, 1 at the end.
+// Where the gradient stands at (x, y) of the gradient square, in 65536ths
+// of the way before spreading: 0 at the start, 65536 at the end.
 double position(const FillStyle& fill, double x, double y) {
-    if (fill.kind == FillStyle::Linear)
-        return (x + kHalf) / (2 * kHalf);
     x /= kHalf;
     y /= kHalf;
     if (fill.kind == FillStyle::Radial || fill.focal == 0)
-        return std::sqrt(x * x + y * y);
+        return 65536 * std::sqrt(x * x + y * y);
     // Focal: the share of the way from the focal point out to the circle,
     // along the ray through (x, y).
     const double f = std::clamp(fill.focal, -0.998, 0.998);
@@ -49,22 +47,22 @@ double position(const FillStyle& fill, double x, double y) {
     const double b = f * dx; // half the linear term of |F + s d|^2 = 1
     const double c = f * f - 1;
     const double s = (-b + std::sqrt(b * b - a * c)) / a; // the ray meets the circle at F + s d
-    return 1 / s;
+    return 65536 / s;
 }
 
-// Where along the ramp (t spread into 0..1) the colour is taken, in 1/256ths
-// of an entry: Flash Player blends between neighbouring entries.
-int rampPosition(double t, uint8_t spread) {
-    t = std::isnan(t) ? 0 : std::clamp(t, -1e9, 1e9);
+// Where along the ramp the colour is taken, in 256ths of an entry: Flash
+// Player blends between neighbouring entries, entry k standing at the middle
+// of the k-th 256th of the way.
+int rampPosition(double u, uint8_t spread) {
+    int64_t v = std::isnan(u) ? 0 : static_cast<int64_t>(std::clamp(u, -1e15, 1e15));
     if (spread == 1) { // reflect
-        t = std::fmod(std::abs(t), 2.0);
-        if (t > 1)
-            t = 2 - t;
+        v = std::abs(v) % (2 * 65536);
+        if (v > 65536)
+            v = 2 * 65536 - v;
     } else if (spread == 2) { // repeat
-        t -= std::floor(t);
+        v = ((v % 65536) + 65536) % 65536;
     }
-    // Entry k stands at the middle of the k-th 256th of the way.
-    return std::clamp(static_cast<int>((t * 256 - 0.5) * 256), 0, 255 * 256);
+    return static_cast<int>(std::clamp<int64_t>(v - 128, 0, 255 * 256));
 }
 
 QRgb blend(QRgb a, QRgb b, int f) {
@@ -94,9 +92,9 @@ GradientRamp gradientRamp(const FillStyle& fill, const ColorTransform& cx) {
         while (i < stops.size() && stops[i].ratio < k)
             ++i;
         if (i == stops.size()) {
-            ramp[k] = mix(last, last, 0, false);
+            ramp[k] = qRgba(last.r, last.g, last.b, last.a);
         } else if (i == 0 || stops[i].ratio == k) {
-            ramp[k] = mix(colors[i], colors[i], 0, false);
+            ramp[k] = qRgba(colors[i].r, colors[i].g, colors[i].b, colors[i].a);
         } else {
             const double t = double(k - stops[i - 1].ratio) / (stops[i].ratio - stops[i - 1].ratio);
             ramp[k] = mix(colors[i - 1], colors[i], t, fill.linearRgb);
@@ -119,14 +117,21 @@ QImage gradientImage(const FillStyle& fill, const GradientRamp& ramp, const QTra
     GradientRamp pre;
     for (int k = 0; k < 256; ++k)
         pre[k] = qPremultiply(ramp[k]);
+    const bool linear = fill.kind == FillStyle::Linear;
     for (int y = 0; y < img.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        const double py = area.y() + y + 0.5;
-        for (int x = 0; x < img.width(); ++x) {
-            const double px = area.x() + x + 0.5;
-            const double gx = back.m11() * px + back.m21() * py + back.dx();
-            const double gy = back.m12() * px + back.m22() * py + back.dy();
-            const int at = rampPosition(position(fill, gx, gy), fill.spread);
+        // A linear gradient that runs across the rows repeats the first row.
+        if (linear && y > 0 && back.m21() == 0) {
+            std::copy_n(reinterpret_cast<const QRgb*>(img.constScanLine(0)), img.width(), row);
+            continue;
+        }
+        const double py = area.y() + y + 0.5, px = area.x() + 0.5;
+        double gx = back.m11() * px + back.m21() * py + back.dx();
+        double gy = back.m12() * px + back.m22() * py + back.dy();
+        for (int x = 0; x < img.width(); ++x, gx += back.m11(), gy += back.m12()) {
+            // Linear: 65536ths of the way across the square's 32768 units.
+            const double u = linear ? 2 * gx + 32768 : position(fill, gx, gy);
+            const int at = rampPosition(u, fill.spread);
             const int k = at >> 8;
             row[x] = k == 255 ? pre[255] : blend(pre[k], pre[k + 1], at & 255);
         }
