@@ -45,7 +45,7 @@ const std::vector<Reference>& references() {
         {"ruffle_masks", "output", 1, false, {{0, 0}}, 99.9, false},
         {"ruffle_heavy_tesselation", "output", 1, false, {{0, 3}}, 99.6, false},
         {"ruffle_avm2_button_state", "output", 3, true, {{2, 900}}, 98.7, false},
-        {"ruffle_cab_morph", "output", 4, false, {{0, 0}}, 99.9, false},
+        {"ruffle_cab_morph", "output", 4, false, {{0, 0}}, 100, true},
         {"ruffle_style_changes_in_html", "output", 1, false, {{0, 0}}, 99.7, false},
         {"shumway_gradientTransform", "output", 1, false, {{3, 0}}, 99.99, false},
         {"shumway_gradient", "output", 1, false, {{3, 0}}, 99.99, true},
