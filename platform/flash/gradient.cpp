@@ -17,7 +17,8 @@ double toSrgb(double c) {
 }
 
 QRgb mix(Rgba a, Rgba b, double t, bool linearLight) {
-    auto channel = [&](uint8_t x, uint8_t y) {
+    // Alpha blends plainly either way.
+    auto channel = [t](uint8_t x, uint8_t y, bool linearLight) {
         double v;
         if (linearLight) {
             const double lx = toLinear(x / 255.0), ly = toLinear(y / 255.0);
@@ -25,9 +26,10 @@ QRgb mix(Rgba a, Rgba b, double t, bool linearLight) {
         } else {
             v = x + (y - x) * t;
         }
-        return std::clamp(static_cast<int>(v + 0.5), 0, 255); // v is never below 0
+        return std::clamp(static_cast<int>(v), 0, 255); // cut down, as Flash Player does
     };
-    return qRgba(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
+    return qRgba(channel(a.r, b.r, linearLight), channel(a.g, b.g, linearLight),
+                 channel(a.b, b.b, linearLight), channel(a.a, b.a, false));
 }
 
 // Where the gradient stands at (x, y) of the gradient square, in 65536ths

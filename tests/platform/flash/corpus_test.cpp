@@ -49,7 +49,7 @@ const std::vector<Reference>& references() {
         {"ruffle_style_changes_in_html", "output", 1, false, {{0, 0}}, 99.7, false},
         {"shumway_gradientTransform", "output", 1, false, {{3, 0}}, 99.99, false},
         {"shumway_gradient", "output", 1, false, {{3, 0}}, 99.99, true},
-        {"shumway_invalidClipDepth", "output", 1, false, {{0, 0}}, 99.9, false},
+        {"shumway_invalidClipDepth", "output", 1, false, {{0, 0}}, 100, true},
         {"shumway_acid-clip-2",
          "output",
          1,

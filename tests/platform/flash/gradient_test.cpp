@@ -47,14 +47,14 @@ TEST(GradientRamp, EntriesFollowTheStopsInFileOrder) {
         gradient(FillStyle::Linear, {{0, kRed}, {128, kRed}, {128, kBlue}, {255, kBlue}});
     const Case cases[] = {
         {"blend halfway", gradient(FillStyle::Linear, {{0, kRed}, {254, kBlue}}), 127,
-         qRgba(128, 0, 128, 255)},
+         qRgba(127, 0, 127, 255)},
         {"before the first stop", unordered, 20, qRgba(255, 0, 0, 255)},
         {"at a stop", unordered, 80, qRgba(0, 255, 0, 255)},
         {"past a stop out of order", unordered, 90, qRgba(204, 51, 255, 255)},
         {"after the last stop", unordered, 200, qRgba(255, 0, 255, 255)},
         {"shared ratio, first stop", step, 128, qRgba(255, 0, 0, 255)},
         {"shared ratio, second stop", step, 129, qRgba(0, 0, 255, 255)},
-        {"linear light", linearLight, 128, qRgba(188, 188, 188, 255)},
+        {"linear light", linearLight, 128, qRgba(187, 187, 187, 255)},
     };
     for (const Case& c : cases) {
         const swf::GradientRamp ramp = swf::gradientRamp(c.fill, swf::ColorTransform{});
