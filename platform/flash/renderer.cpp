@@ -52,7 +52,7 @@ void snapToPixelCentres(QPainterPath& path, bool before) {
     for (int i = 0; i < path.elementCount(); ++i)
         if (path.elementAt(i).isCurveTo())
             return;
-    auto snap = [before](double v) { return before ? std::ceil(v) - 0.5 : std::floor(v) + 0.5; };
+    auto snap = [before](double v) { return before ? std::ceil(v) - 0.5 : std::round(v) + 0.5; };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         path.setElementPositionAt(i, snap(e.x), snap(e.y));
