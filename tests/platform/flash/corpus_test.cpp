@@ -57,7 +57,7 @@ const std::vector<Reference>& references() {
          {{0, 3000}, {32, 1300}, {64, 300}, {110, 0}},
          99.8,
          false},
-        {"shumway_acid-color-0", "output", 1, false, {{3, 3}}, 99.9, false},
+        {"shumway_acid-color-0", "output", 1, false, {{3, 3}}, 99.97, false},
         {"shumway_acid-chars", "output", 1, false, {{0, 0}}, 99.99, false},
         {"shumway_acid-text", "output", 1, false, {{0, 0}}, 98.9, false},
         {"shumway_acid-child", "frame5", 5, false, {{0, 0}}, 100, true},
