@@ -16,20 +16,18 @@ double toSrgb(double c) {
     return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
 }
 
-QRgb mix(Rgba a, Rgba b, double t, bool linearLight) {
-    // Alpha blends plainly either way.
-    auto channel = [t](uint8_t x, uint8_t y, bool linearLight) {
-        double v;
-        if (linearLight) {
-            const double lx = toLinear(x / 255.0), ly = toLinear(y / 255.0);
-            v = 255 * toSrgb(lx + (ly - lx) * t);
-        } else {
-            v = x + (y - x) * t;
-        }
-        return std::clamp(static_cast<int>(v), 0, 255); // cut down, as Flash Player does
+// The colour `num`/`den` of the way from a to b, each channel cut down to a
+// whole level as Flash Player does.
+QRgb mix(Rgba a, Rgba b, int num, int den, bool linearLight) {
+    auto plain = [num, den](int x, int y) { return (x * den + (y - x) * num) / den; };
+    auto light = [t = double(num) / den](int x, int y) {
+        const double lx = toLinear(x / 255.0), ly = toLinear(y / 255.0);
+        return std::clamp(static_cast<int>(255 * toSrgb(lx + (ly - lx) * t)), 0, 255);
     };
-    return qRgba(channel(a.r, b.r, linearLight), channel(a.g, b.g, linearLight),
-                 channel(a.b, b.b, linearLight), channel(a.a, b.a, false));
+    if (!linearLight)
+        return qRgba(plain(a.r, b.r), plain(a.g, b.g), plain(a.b, b.b), plain(a.a, b.a));
+    // Alpha blends plainly either way.
+    return qRgba(light(a.r, b.r), light(a.g, b.g), light(a.b, b.b), plain(a.a, b.a));
 }
 
 // Where the gradient stands at (x, y) of the gradient square, in 65536ths
@@ -98,8 +96,8 @@ GradientRamp gradientRamp(const FillStyle& fill, const ColorTransform& cx) {
         } else if (i == 0 || stops[i].ratio == k) {
             ramp[k] = qRgba(colors[i].r, colors[i].g, colors[i].b, colors[i].a);
         } else {
-            const double t = double(k - stops[i - 1].ratio) / (stops[i].ratio - stops[i - 1].ratio);
-            ramp[k] = mix(colors[i - 1], colors[i], t, fill.linearRgb);
+            ramp[k] = mix(colors[i - 1], colors[i], k - stops[i - 1].ratio,
+                          stops[i].ratio - stops[i - 1].ratio, fill.linearRgb);
         }
     }
     return ramp;
@@ -107,11 +105,16 @@ GradientRamp gradientRamp(const FillStyle& fill, const ColorTransform& cx) {
 
 QImage gradientImage(const FillStyle& fill, const GradientRamp& ramp, const QTransform& toDevice,
                      const QRect& area) {
-    QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull())
-        return img;
     bool invertible = false;
     const QTransform back = toDevice.inverted(&invertible);
+    // A linear gradient running along the rows or the columns needs only one
+    // of them.
+    const bool linear = fill.kind == FillStyle::Linear;
+    const bool oneRow = linear && back.m21() == 0, oneColumn = linear && back.m11() == 0;
+    QImage img(oneColumn ? 1 : area.width(), oneRow ? 1 : area.height(),
+               QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return img;
     if (!invertible) {
         img.fill(qPremultiply(ramp[255]));
         return img;
@@ -119,14 +122,8 @@ QImage gradientImage(const FillStyle& fill, const GradientRamp& ramp, const QTra
     GradientRamp pre;
     for (int k = 0; k < 256; ++k)
         pre[k] = qPremultiply(ramp[k]);
-    const bool linear = fill.kind == FillStyle::Linear;
     for (int y = 0; y < img.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        // A linear gradient that runs across the rows repeats the first row.
-        if (linear && y > 0 && back.m21() == 0) {
-            std::copy_n(reinterpret_cast<const QRgb*>(img.constScanLine(0)), img.width(), row);
-            continue;
-        }
         const double py = area.y() + y + 0.5, px = area.x() + 0.5;
         double gx = back.m11() * px + back.m21() * py + back.dx();
         double gy = back.m12() * px + back.m22() * py + back.dy();

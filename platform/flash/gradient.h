@@ -18,7 +18,9 @@ using GradientRamp = std::array<QRgb, 256>;
 GradientRamp gradientRamp(const FillStyle& fill, const ColorTransform& cx);
 
 // The gradient over `area` of the device, premultiplied; `toDevice` maps the
-// gradient square (-16384..16384 each way) to device pixels.
+// gradient square (-16384..16384 each way) to device pixels. A gradient that
+// runs along the rows (or columns) comes back as one row (column), to be
+// repeated over the area.
 QImage gradientImage(const FillStyle& fill, const GradientRamp& ramp, const QTransform& toDevice,
                      const QRect& area);
 
