@@ -699,7 +699,9 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
             drawList(*sprite, world, cx, nesting + 1);
         break;
     case Character::ButtonKind: {
-        if (nesting >= limits::kMaxSpriteNesting)
+        // Buttons inside buttons fan out: each record drawn counts as a draw call.
+        if (nesting >= limits::kMaxSpriteNesting ||
+            (drawCalls_ += 1 + ch.button->records.size()) > limits::kMaxDrawCalls)
             break;
         uint8_t state = 1;
         if (hover_ == ch.button.get())
