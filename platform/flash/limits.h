@@ -19,7 +19,7 @@ constexpr uint32_t kMaxFrames = 16000;                // one timeline
 constexpr size_t kMaxTagsPerFrame = 1u << 16;
 constexpr int kMaxSpriteNesting = 8;     // sprites inside sprites, at parse and run time
 constexpr size_t kMaxInstances = 20000;  // placed objects alive at once, all timelines
-constexpr size_t kMaxDrawCalls = 100000; // shapes drawn for one frame
+constexpr size_t kMaxDrawCalls = 100000; // shapes and button records drawn for one frame
 constexpr int kMaxLayers = 32; // objects drawn apart for filters or blend modes, one frame
 // Frames entered and tags applied for one tick, gotos included.
 constexpr size_t kMaxWorkPerTick = 200000;

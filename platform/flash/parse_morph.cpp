@@ -129,7 +129,7 @@ int32_t mix(int32_t a, int32_t b, double t) {
     return static_cast<int32_t>(a + (b - a) * t);
 }
 uint8_t mix8(uint8_t a, uint8_t b, double t) {
-    return static_cast<uint8_t>(a + (b - a) * t + 0.5);
+    return static_cast<uint8_t>(a + (b - a) * t);
 }
 double mixd(double a, double b, double t) {
     return a + (b - a) * t;

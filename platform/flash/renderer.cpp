@@ -1,6 +1,7 @@
 #include "platform/flash/renderer.h"
 
 #include "platform/flash/filters.h"
+#include "platform/flash/gradient.h"
 #include "platform/flash/limits.h"
 #include "platform/flash/player.h"
 
@@ -8,9 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImageReader>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +29,11 @@ struct Renderer::MorphCache {
 
 namespace {
 
-constexpr double kGradientHalf = 16384; // gradient square, in gradient units
+bool isGradient(const FillStyle& fill) {
+    return (fill.kind == FillStyle::Linear || fill.kind == FillStyle::Radial ||
+            fill.kind == FillStyle::Focal) &&
+           !fill.stops.empty();
+}
 
 QTransform toQt(const Matrix& m) {
     return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
@@ -49,7 +52,7 @@ void snapToPixelCentres(QPainterPath& path, bool before) {
     for (int i = 0; i < path.elementCount(); ++i)
         if (path.elementAt(i).isCurveTo())
             return;
-    auto snap = [before](double v) { return before ? std::ceil(v) - 0.5 : std::floor(v) + 0.5; };
+    auto snap = [before](double v) { return before ? std::ceil(v) - 0.5 : std::round(v) + 0.5; };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         path.setElementPositionAt(i, snap(e.x), snap(e.y));
@@ -95,58 +98,6 @@ QImage applyCxform(const QImage& src, const ColorTransform& cx) {
 
 bool sameCxform(const ColorTransform& a, const ColorTransform& b) {
     return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
-}
-
-double toLinear(double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double toSrgb(double c) {
-    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-}
-
-// QGradient blends in sRGB; blending in linear light is approximated by extra stops.
-QGradientStops linearLightStops(const QGradientStops& in) {
-    QGradientStops out;
-    constexpr int kSteps = 16;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        out.append(in[i]);
-        if (i + 1 == in.size())
-            break;
-        const QColor a = in[i].second, b = in[i + 1].second;
-        for (int k = 1; k < kSteps; ++k) {
-            const double t = double(k) / kSteps;
-            auto mixc = [t](double x, double y) {
-                return toSrgb(toLinear(x) + (toLinear(y) - toLinear(x)) * t);
-            };
-            QColor c = QColor::fromRgbF(mixc(a.redF(), b.redF()), mixc(a.greenF(), b.greenF()),
-                                        mixc(a.blueF(), b.blueF()),
-                                        a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-            out.append({in[i].first + (in[i + 1].first - in[i].first) * t, c});
-        }
-    }
-    return out;
-}
-
-// Flash takes the ratios in file order, each at least the one before it.
-// Stops that share a ratio make a hard step; QGradient keeps only one stop per
-// position, so each is moved a hair past the one before it.
-QGradientStops gradientStops(const std::vector<GradientStop>& in, const ColorTransform& cx) {
-    constexpr double kHair = 1e-6;
-    QGradientStops stops;
-    for (const GradientStop& s : in) {
-        double at = s.ratio / 255.0;
-        if (!stops.isEmpty() && at <= stops.back().first)
-            at = stops.back().first + kHair;
-        stops.append({at, toQt(s.color, cx)});
-    }
-    // A step at the far end pushes the stops before it back instead.
-    for (qsizetype i = stops.size(); i-- > 0;) {
-        const double limit = i + 1 < stops.size() ? stops[i + 1].first - kHair : 1.0;
-        if (stops[i].first <= limit)
-            break;
-        stops[i].first = limit;
-    }
-    return stops;
 }
 
 // One character of a text field with the style it is drawn in.
@@ -330,24 +281,26 @@ QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
         }
         return QBrush(toQt(fill.color, cx));
     }
-    QGradient g;
-    if (fill.kind == FillStyle::Linear) {
-        g = QLinearGradient(-kGradientHalf, 0, kGradientHalf, 0);
-    } else {
-        g = QRadialGradient(QPointF(0, 0), kGradientHalf, QPointF(fill.focal * kGradientHalf, 0));
-    }
-    g.setSpread(fill.spread == 1   ? QGradient::ReflectSpread
-                : fill.spread == 2 ? QGradient::RepeatSpread
-                                   : QGradient::PadSpread);
-    QGradientStops stops = gradientStops(fill.stops, cx);
-    if (fill.linearRgb)
-        stops = linearLightStops(stops);
-    g.setStops(stops);
-    QBrush b(g);
-    QTransform m = toQt(fill.matrix);
-    if (!m.isInvertible())
-        return QBrush(stops.back().second);
-    b.setTransform(m);
+    // Gradients depend on where they are drawn (gradientBrush); this stands in.
+    return QBrush(toQt(fill.stops.back().color, cx));
+}
+
+QBrush Renderer::gradientBrush(const FillStyle& fill, const ColorTransform& cx,
+                               const QTransform& world, const QRectF& reach) {
+    const QPaintDevice* device = painter_->device();
+    if (!device)
+        return QBrush(Qt::NoBrush);
+    QRect area = reach.toAlignedRect() & QRect(0, 0, device->width(), device->height());
+    if (painter_->hasClipping())
+        area &= world.mapRect(painter_->clipBoundingRect()).toAlignedRect();
+    if (area.isEmpty())
+        return QBrush(Qt::NoBrush);
+    const QImage img = gradientImage(fill, gradientRamp(fill, cx), toQt(fill.matrix) * world, area);
+    if (img.isNull())
+        return QBrush(Qt::NoBrush);
+    // The image is in device pixels: the brush undoes the painter's transform.
+    QBrush b(img);
+    b.setTransform(QTransform::fromTranslate(area.x(), area.y()) * world.inverted());
     return b;
 }
 
@@ -389,6 +342,32 @@ void Renderer::drawHairline(const QPainterPath& path, const QPen& pen, const QTr
     p.setTransform(world);
 }
 
+// Aliased, Flash Player draws a stroke up to a pixel wide as the outline of a
+// one-pixel pen, joins and caps included, and gives a pixel whose centre lies
+// on its edge to the side below or right of that edge; Qt gives it to the
+// side above or left. Moving the outline up-left by a step of Qt's fixed-point
+// grid settles such ties Flash's way.
+void Renderer::drawThinStroke(const QPainterPath& path, const QPen& pen, const QTransform& world) {
+    constexpr double kTie = 1.0 / 64;
+    QPainterPathStroker stroker;
+    stroker.setWidth(1);
+    stroker.setCapStyle(pen.capStyle());
+    stroker.setJoinStyle(pen.joinStyle());
+    stroker.setMiterLimit(pen.miterLimit());
+    const QPainterPath outline = stroker.createStroke(world.map(path));
+    QBrush b = pen.brush();
+    const QTransform shift = QTransform::fromTranslate(-kTie, -kTie);
+    if (b.style() != Qt::SolidPattern)
+        b.setTransform(b.transform() * world * shift.inverted());
+    QPainter& p = *painter_;
+    p.setTransform(shift);
+    p.setPen(Qt::NoPen);
+    p.setBrush(b);
+    p.drawPath(outline);
+    p.setBrush(Qt::NoBrush);
+    p.setTransform(world);
+}
+
 void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
                          const ColorTransform& cx, const Rgba* glyphColor) {
     QPainter& p = *painter_;
@@ -418,6 +397,10 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.drawImage(QPointF(0, 0), img);
                 p.restore();
+            } else if (isGradient(fill)) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.setBrush(gradientBrush(fill, cx, world, world.map(path).boundingRect()));
+                p.drawPath(path);
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.setBrush(brushFor(fill, cx));
@@ -432,10 +415,18 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             if (style >= shape.lines.size())
                 continue;
             const LineStyle& ls = shape.lines[style];
-            const QPen pen = penFor(ls, cx, scale);
-            // Aliased, every line a pixel wide is drawn as a hairline.
-            if (ls.width == 0 || (!antialias_ && pen.widthF() == 0)) {
+            QPen pen = penFor(ls, cx, scale);
+            if (ls.hasFill && isGradient(ls.fill)) {
+                const double reach = std::max(1.0, pen.widthF() * scale);
+                pen.setBrush(gradientBrush(ls.fill, cx, world,
+                                           world.map(paths.strokes[l][i])
+                                               .boundingRect()
+                                               .adjusted(-reach, -reach, reach, reach)));
+            }
+            if (ls.width == 0) {
                 drawHairline(paths.strokes[l][i], pen, world, !antialias_);
+            } else if (!antialias_ && pen.widthF() * (pen.isCosmetic() ? 1 : scale) <= 1) {
+                drawThinStroke(paths.strokes[l][i], pen, world);
             } else {
                 p.setPen(pen);
                 p.drawPath(paths.strokes[l][i]);
@@ -533,8 +524,10 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
         if (font) {
             pc.glyph = glyphOf(font, c.ch);
             const auto index = pc.glyph ? static_cast<size_t>(pc.glyph - font->glyphs.data()) : 0;
+            // Flash Player lays a field's glyphs out in whole twips, each
+            // advance cut down to one.
             if (pc.glyph && index < font->advances.size())
-                pc.advance = font->advances[index] * c.height / font->unitsPerEm;
+                pc.advance = std::floor(font->advances[index] * c.height / font->unitsPerEm);
             else if (pc.glyph)
                 pc.advance = c.height * 0.6;
         } else {
@@ -706,7 +699,9 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
             drawList(*sprite, world, cx, nesting + 1);
         break;
     case Character::ButtonKind: {
-        if (nesting >= limits::kMaxSpriteNesting)
+        // Buttons inside buttons fan out: each record drawn counts as a draw call.
+        if (nesting >= limits::kMaxSpriteNesting ||
+            (drawCalls_ += 1 + ch.button->records.size()) > limits::kMaxDrawCalls)
             break;
         uint8_t state = 1;
         if (hover_ == ch.button.get())
@@ -825,10 +820,15 @@ void Renderer::render(const Player& player, QPainter& painter, const QRect& view
     painter.fillRect(viewport, QColor(bg.r, bg.g, bg.b));
     const Rect& fs = movie_->frameSize;
     if (fs.width() > 0 && fs.height() > 0 && !viewport.isEmpty()) {
-        const double scale = std::min(viewport.width() / double(fs.width()),
-                                      viewport.height() / double(fs.height()));
-        const double dx = viewport.x() + (viewport.width() - fs.width() * scale) / 2;
-        const double dy = viewport.y() + (viewport.height() - fs.height() * scale) / 2;
+        double scale = std::min(viewport.width() / double(fs.width()),
+                                viewport.height() / double(fs.height()));
+        // A stage shown at its own size, give or take the pixel lost to
+        // rounding its twips, is drawn at scale 1 from its corner.
+        if (std::abs(viewport.width() - fs.width() / 20.0) < 1 &&
+            std::abs(viewport.height() - fs.height() / 20.0) < 1)
+            scale = 1 / 20.0;
+        const double dx = viewport.x() + std::max(0.0, viewport.width() - fs.width() * scale) / 2;
+        const double dy = viewport.y() + std::max(0.0, viewport.height() - fs.height() * scale) / 2;
         stage_ = QTransform(scale, 0, 0, scale, dx - fs.xMin * scale, dy - fs.yMin * scale);
         painter.setClipRect(viewport);
         drawList(player.root(), stage_, ColorTransform(), 0);

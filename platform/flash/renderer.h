@@ -64,6 +64,7 @@ class Renderer {
     void drawShape(const Shape& shape, const ShapePaths& paths, const QTransform& world,
                    const ColorTransform& cx, const Rgba* glyphColor);
     QPen penFor(const LineStyle& ls, const ColorTransform& cx, double scale);
+    void drawThinStroke(const QPainterPath& path, const QPen& pen, const QTransform& world);
     void drawHairline(const QPainterPath& path, const QPen& pen, const QTransform& world,
                       bool edgeTakesPixelBefore);
     void drawText(const Text& text, const QTransform& world, const ColorTransform& cx);
@@ -73,6 +74,10 @@ class Renderer {
     const ShapePaths& pathsOf(const Shape& shape);
     const Shape* morphShape(const MorphShape& morph, uint16_t ratio);
     QBrush brushFor(const FillStyle& fill, const ColorTransform& cx);
+    // A gradient drawn over `reach` (device pixels) of what the painter,
+    // set to `world`, paints next.
+    QBrush gradientBrush(const FillStyle& fill, const ColorTransform& cx, const QTransform& world,
+                         const QRectF& reach);
     QImage bitmapImage(uint16_t id, const ColorTransform& cx);
     QImage imageOf(const Bitmap& bitmap, const ColorTransform& cx);
 
