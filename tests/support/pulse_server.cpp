@@ -179,7 +179,9 @@ MonitorRecorder::MonitorRecorder(const PulseServer& server) {
 // has none, and rewinds at most one of its new short blocks when a stream
 // starts: a stream started behind that silence waits for it to pass while
 // the stream's clock runs on. A bare playbin to pulsesink is held back and
-// runs ahead alike, so this is the test sink's state, not the player's. With
+// runs ahead alike, so this is the test sink's state, not the player's. A
+// desktop's suspend-on-idle does not spare it: the recorder wakes a suspended
+// sink, which renders its 2 s ahead before it learns parec's latency. With
 // parec's short latency, the sink's latency (how far ahead it has rendered)
 // falls once the silence has passed.
 void MonitorRecorder::waitForShortSinkLatency(const PulseServer& server) {

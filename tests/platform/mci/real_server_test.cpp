@@ -195,6 +195,8 @@ TEST_F(RealServerTest, PlaySoundsAtOnceAfterAWait) {
 // in about one of ten it lacks 20 to 40 ms of a fresh start. The layer
 // writes the first frame at the stream's start before the server reads any
 // of it, so it is lost in the server or its monitor; where is not found yet.
+// A sink woken from suspend-on-idle, as on a desktop, loses about 37 ms of
+// it in every run, so that set-up does not help.
 TEST_F(RealServerTest, DISABLED_TheFirstFrameIsHeard) {
     const mcitest::HeardAudio heard = playThrough();
     ASSERT_FALSE(heard.stretches.empty());
