@@ -2,58 +2,73 @@
 
 #include <windows.h>
 
-#include <atomic>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace worker {
 namespace {
 
-std::atomic<long> running{0};
+// Threads started and not yet seen to be gone. The library is unloaded only
+// by its client, once none is left: a worker never unloads it itself, since
+// that would unload its dependencies (WinINet) on a thread that may still be
+// inside them.
+std::mutex threadsLock;
+std::vector<HANDLE> threads;
+
+// Forgets the threads that have ended. Call with threadsLock held.
+void reapEnded() {
+    for (auto it = threads.begin(); it != threads.end();) {
+        if (::WaitForSingleObject(*it, 0) == WAIT_OBJECT_0) {
+            ::CloseHandle(*it);
+            it = threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 struct Start {
     Body body;
     void* arg;
-    HMODULE module; // the library the thread runs in, held until its last instruction
 };
 
 DWORD WINAPI run(void* p) {
     const Start start = *static_cast<Start*>(p);
     delete static_cast<Start*>(p);
     start.body(start.arg);
-    running.fetch_sub(1);
-    // Gives back the thread's hold on the library and ends the thread in one
-    // step, so the library may be unloaded the moment it returns.
-    ::FreeLibraryAndExitThread(start.module, 0);
+    return 0;
 }
 
 } // namespace
 
 bool startBelowNormal(Body body, void* arg) {
-    HMODULE module = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                              reinterpret_cast<LPCWSTR>(&startBelowNormal), &module))
+    auto* start = new (std::nothrow) Start{body, arg};
+    if (!start)
         return false;
-    auto* start = new (std::nothrow) Start{body, arg, module};
-    if (!start) {
-        ::FreeLibrary(module);
+    std::lock_guard<std::mutex> lock(threadsLock);
+    reapEnded();
+    try {
+        threads.reserve(threads.size() + 1); // so that a started thread is always kept
+    } catch (const std::bad_alloc&) {
+        delete start;
         return false;
     }
-    running.fetch_add(1);
     HANDLE thread = ::CreateThread(nullptr, 0, run, start, CREATE_SUSPENDED, nullptr);
     if (!thread) {
-        running.fetch_sub(1);
         delete start;
-        ::FreeLibrary(module);
         return false;
     }
     ::SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
     ::ResumeThread(thread);
-    ::CloseHandle(thread);
+    threads.push_back(thread);
     return true;
 }
 
 bool anyRunning() {
-    return running.load() > 0;
+    std::lock_guard<std::mutex> lock(threadsLock);
+    reapEnded();
+    return !threads.empty();
 }
 
 } // namespace worker

@@ -14,8 +14,11 @@ struct BannerScenario {
     bool bannerComes;    // else LocalFile keeps what it held, byte for byte
 };
 
-// The FTP server serves kScenarioBanner to user "ads" with password "ftp-pw-42".
+// The FTP server serves the banner to user "ads" with password "ftp-pw-42",
+// whole as kScenarioRemoteFile and breaking off after its first bytes as
+// kScenarioBrokenFile (the test server breaks files named so).
 inline constexpr char kScenarioRemoteFile[] = "banners/ad.swf";
+inline constexpr char kScenarioBrokenFile[] = "banners/broken.swf";
 inline constexpr char kScenarioFtpUser[] = "ads";
 inline constexpr char kScenarioFtpPassword[] = "ftp-pw-42";
 
@@ -44,6 +47,10 @@ inline const BannerScenario kBannerScenarios[] = {
      0, false},
     {"missing remote file", 200,
      "<ResponseFromService><FeedbackMsg>Server:{FTP} FILE=banners/none.swf USER=ads "
+     "PWD=ftp-pw-42</FeedbackMsg></ResponseFromService>",
+     0, false},
+    {"transfer breaks off", 200,
+     "<ResponseFromService><FeedbackMsg>Server:{FTP} FILE=banners/broken.swf USER=ads "
      "PWD=ftp-pw-42</FeedbackMsg></ResponseFromService>",
      0, false},
     {"login refused", 200,

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -31,7 +32,8 @@ TEST(BannerScenarios, EachAnswerGivesTheBannerOrLeavesTheEarlierFile) {
     ASSERT_GT(banner.size(), 100u);
     const std::string served = dir / "served";
     std::filesystem::create_directories(served + "/banners");
-    writeFile(served + "/" + kScenarioRemoteFile, banner);
+    for (const char* remote : {kScenarioRemoteFile, kScenarioBrokenFile})
+        writeFile(served + "/" + remote, banner);
     FtpTestServer ftp(served, kScenarioFtpUser, kScenarioFtpPassword);
     ASSERT_TRUE(ftp.running());
     HttpTestServer service;
@@ -76,10 +78,10 @@ TEST(BannerScenarios, EachAnswerGivesTheBannerOrLeavesTheEarlierFile) {
         const std::string after = readFile(localFile);
         EXPECT_EQ(after, s.bannerComes ? banner : earlier)
             << after.size() << " bytes at LocalFile";
+        const std::set<std::string> expected = {"advflash.swf", "registry.reg",
+                                                "registry.reg.lock", "served.commands"};
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_FALSE(entry.is_regular_file() && entry.path().filename() != "advflash.swf" &&
-                         entry.path().filename() != "registry.reg" &&
-                         entry.path().extension() != ".lock")
+            EXPECT_TRUE(entry.is_directory() || expected.count(entry.path().filename()))
                 << "left behind: " << entry.path();
     }
 }

@@ -10,11 +10,18 @@ setup)
     timeout 60 wineserver -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
+    # The server, and the services wineboot starts, live on after this script:
+    # none may hold its output open, or the caller waits for them.
+    log=$WINEPREFIX.log
     # Kept up between the tests' Wine calls; cleanup ends it.
-    timeout 10 wineserver -p
+    timeout 10 wineserver -p </dev/null >"$log" 2>&1
     # No desktop integration (menus and file associations stay out of $HOME),
     # and no offer to install Mono or Gecko.
-    WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" timeout 300 wineboot -i
+    if ! WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" \
+        timeout 300 wineboot -i </dev/null >>"$log" 2>&1; then
+        cat "$log" >&2
+        exit 1
+    fi
     ;;
 cleanup)
     timeout 60 wineserver -k 2>/dev/null || true

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -41,24 +41,24 @@ std::string quoted(const std::string& arg) {
     return q + "'";
 }
 
-// One Wine program, with a time limit, no proxy, and its noise on standard error dropped.
+// One Wine program, with a time limit, no proxy, and its noise on standard
+// error dropped. Its output goes through a file: processes Wine starts on the
+// side (services, the desktop) live on and would hold a pipe open.
 Ran wine(const std::vector<std::string>& args, int seconds = 60) {
+    TempDir outDir;
+    const std::string outFile = outDir / "out";
     std::string command = "env -u http_proxy -u HTTP_PROXY -u https_proxy -u HTTPS_PROXY "
                           "no_proxy=127.0.0.1,localhost timeout " +
                           std::to_string(seconds) + " wine";
     for (const std::string& a : args)
         command += " " + quoted(a);
-    command += " 2>/dev/null";
+    // TUNAVO_WINE_LOG names a file that collects Wine's messages (with WINEDEBUG).
+    const char* log = std::getenv("TUNAVO_WINE_LOG");
+    command += " </dev/null >" + quoted(outFile) + " 2>>" + quoted(log ? log : "/dev/null");
     Ran ran;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return ran;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        ran.out.append(buf, n);
-    const int status = ::pclose(pipe);
+    const int status = std::system(command.c_str());
     ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = readFile(outFile);
     ran.out.erase(std::remove(ran.out.begin(), ran.out.end(), '\r'), ran.out.end());
     return ran;
 }
@@ -124,7 +124,8 @@ class Wine : public testing::Test {
         banner = readFile(TUNAVO_CORPUS "/swf/gnash_loadMovieTest_red.swf");
         ASSERT_GT(banner.size(), 100u);
         std::filesystem::create_directories(dir / "served/banners");
-        writeFile(dir / "served" + "/" + kScenarioRemoteFile, banner);
+        for (const char* remote : {kScenarioRemoteFile, kScenarioBrokenFile})
+            writeFile(dir / "served" + "/" + remote, banner);
     }
 
     TempDir dir;
@@ -207,7 +208,8 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
         const std::string after = readFile(localFile);
         EXPECT_EQ(after, s.bannerComes ? banner : earlier) << after.size() << " bytes";
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "advflash.swf")
+            EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "advflash.swf" ||
+                        entry.path().filename() == "served.commands") // the FTP server's log
                 << "left behind: " << entry.path();
     }
 }
