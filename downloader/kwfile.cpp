@@ -130,8 +130,8 @@ com::HRESULT CKwFile::GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo** ppTInfo
     return com::DISP_E_BADINDEX;
 }
 
-com::HRESULT CKwFile::GetIDsOfNames(com::REFIID riid, com::LPOLESTR* rgszNames,
-                                    com::UINT cNames, com::LCID, com::DISPID* rgDispId) {
+com::HRESULT CKwFile::GetIDsOfNames(com::REFIID riid, com::LPOLESTR* rgszNames, com::UINT cNames,
+                                    com::LCID, com::DISPID* rgDispId) {
     if (riid != com::IID_NULL)
         return com::DISP_E_UNKNOWNINTERFACE;
     if (!rgszNames || !rgDispId || cNames == 0)

@@ -4,7 +4,6 @@
 #include "platform/module_file.h"
 #include "platform/trace.h"
 
-
 namespace brelix {
 namespace {
 

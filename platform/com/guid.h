@@ -37,7 +37,6 @@ constexpr bool operator!=(const GUID& a, const GUID& b) {
 
 inline constexpr GUID GUID_NULL{};
 
-
 // A GUID from a literal in registry form; a malformed literal fails to compile
 // when used in a constant expression.
 constexpr GUID guid(std::string_view text) {

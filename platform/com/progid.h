@@ -9,7 +9,6 @@
 
 namespace com {
 
-
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* p);
 

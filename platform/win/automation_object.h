@@ -12,10 +12,9 @@ template <class Interface> Interface* createByProgId(const wchar_t* progId, REFI
     if (FAILED(::CLSIDFromProgID(progId, &clsid)))
         return nullptr;
     IUnknown* unknown = nullptr;
-    if (FAILED(::CoCreateInstance(clsid, nullptr,
-                                  CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER |
-                                      CLSCTX_LOCAL_SERVER,
-                                  IID_IUnknown, reinterpret_cast<void**>(&unknown))))
+    if (FAILED(::CoCreateInstance(
+            clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+            IID_IUnknown, reinterpret_cast<void**>(&unknown))))
         return nullptr;
     Interface* object = nullptr;
     if (FAILED(::OleRun(unknown)) ||

@@ -97,11 +97,11 @@ using REFCLSID = const CLSID&;
 
 using ::IClassFactory;
 using ::IDispatch;
-using ::ITypeInfo;
-using ::IUnknown;
 using ::IID_IClassFactory;
 using ::IID_IDispatch;
 using ::IID_IUnknown;
+using ::ITypeInfo;
+using ::IUnknown;
 inline constexpr IID IID_NULL{};
 inline constexpr GUID GUID_NULL{};
 

@@ -101,9 +101,9 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
     if (!::GetTempFileNameW(folderOf(target).c_str(), L"bx", 0, temporary))
         return false;
     const std::wstring remote = com::wideFromUtf8(remoteFile);
-    bool done = ::FtpGetFileW(state_->connection, remote.c_str(), temporary, FALSE,
-                              FILE_FLAG_WRITE_THROUGH,
-                              binary ? FTP_TRANSFER_TYPE_BINARY : FTP_TRANSFER_TYPE_ASCII, 0);
+    bool done =
+        ::FtpGetFileW(state_->connection, remote.c_str(), temporary, FALSE, FILE_FLAG_WRITE_THROUGH,
+                      binary ? FTP_TRANSFER_TYPE_BINARY : FTP_TRANSFER_TYPE_ASCII, 0);
     if (done) {
         WIN32_FILE_ATTRIBUTE_DATA data;
         done = ::GetFileAttributesExW(temporary, GetFileExInfoStandard, &data) &&
@@ -111,9 +111,9 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
                    limits().maxFileBytes;
     }
     if (done)
-        done = ::MoveFileExW(temporary, target.c_str(),
-                             MOVEFILE_WRITE_THROUGH |
-                                 (failIfExists ? 0 : MOVEFILE_REPLACE_EXISTING));
+        done =
+            ::MoveFileExW(temporary, target.c_str(),
+                          MOVEFILE_WRITE_THROUGH | (failIfExists ? 0 : MOVEFILE_REPLACE_EXISTING));
     if (!done)
         ::DeleteFileW(temporary);
     return done;

@@ -61,8 +61,8 @@ bool HttpRequest::open(const std::string& method, const std::string& url, bool a
     VARIANT passwordVariant = stringVariant(password);
     const Bstr methodText(method);
     const Bstr urlText(url);
-    const HRESULT hr = state_->request->open(methodText.value, urlText.value, isAsync,
-                                             userVariant, passwordVariant);
+    const HRESULT hr = state_->request->open(methodText.value, urlText.value, isAsync, userVariant,
+                                             passwordVariant);
     ::VariantClear(&userVariant);
     ::VariantClear(&passwordVariant);
     return com::SUCCEEDED(hr);

@@ -62,8 +62,8 @@ TEST(BannerScenarios, EachAnswerGivesTheBannerOrLeavesTheEarlierFile) {
         EXPECT_EQ(putProperty(object, brelix::DISPID_Passive, i2(1)), com::S_OK);
         EXPECT_EQ(putProperty(object, brelix::DISPID_TransferType, i2(0)), com::S_OK);
         com::DISPPARAMS none{};
-        EXPECT_EQ(object->Invoke(brelix::DISPID_Run, com::IID_NULL, 0, com::DISPATCH_METHOD,
-                                 &none, nullptr, nullptr, nullptr),
+        EXPECT_EQ(object->Invoke(brelix::DISPID_Run, com::IID_NULL, 0, com::DISPATCH_METHOD, &none,
+                                 nullptr, nullptr, nullptr),
                   com::S_OK);
         object->Release();
 
@@ -76,10 +76,9 @@ TEST(BannerScenarios, EachAnswerGivesTheBannerOrLeavesTheEarlierFile) {
             30s));
         EXPECT_EQ(service.requests().size(), requestsBefore + 1);
         const std::string after = readFile(localFile);
-        EXPECT_EQ(after, s.bannerComes ? banner : earlier)
-            << after.size() << " bytes at LocalFile";
-        const std::set<std::string> expected = {"advflash.swf", "registry.reg",
-                                                "registry.reg.lock", "served.commands"};
+        EXPECT_EQ(after, s.bannerComes ? banner : earlier) << after.size() << " bytes at LocalFile";
+        const std::set<std::string> expected = {"advflash.swf", "registry.reg", "registry.reg.lock",
+                                                "served.commands"};
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             EXPECT_TRUE(entry.is_directory() || expected.count(entry.path().filename()))
                 << "left behind: " << entry.path();

@@ -26,8 +26,8 @@ HRESULT put(IDispatch* object, const wchar_t* name, VARIANT value) {
     if (SUCCEEDED(hr)) {
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS args = {&value, &named, 1, 1};
-        hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &args,
-                            nullptr, nullptr, nullptr);
+        hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &args, nullptr,
+                            nullptr, nullptr);
     }
     VariantClear(&value);
     std::printf("put %ls 0x%08lx\n", name, static_cast<unsigned long>(hr));
@@ -84,8 +84,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("create 0x%08lx\n", static_cast<unsigned long>(hr));
     if (FAILED(hr))
         return 1;
-    std::printf("can unload with an object 0x%08lx\n",
-                static_cast<unsigned long>(canUnloadNow()));
+    std::printf("can unload with an object 0x%08lx\n", static_cast<unsigned long>(canUnloadNow()));
     bool ok = SUCCEEDED(put(object, L"HttpServer", text(argv[1]))) &&
               SUCCEEDED(put(object, L"UserName", text(L"tunavo"))) &&
               SUCCEEDED(put(object, L"Password", text(L"http-pw"))) &&

@@ -150,10 +150,9 @@ TEST_F(Wine, Regsvr32WritesExactlyTheFiveEntries) {
     using Tree = std::map<std::string, std::vector<std::string>>;
     EXPECT_EQ(clsidTree, (Tree{{kClsidKey, {"(Default)=REG_SZ Brelix.KwFile"}},
                                {kClsidKey + "\\ProgID", {"(Default)=REG_SZ Brelix.KwFile"}}}));
-    EXPECT_EQ(progIdTree,
-              (Tree{{kProgIdKey, {"(Default)=REG_SZ Brelix.KwFile"}},
-                    {kProgIdKey + "\\CLSID",
-                     {"(Default)=REG_SZ {AD342C5F-8280-11D5-998C-00A04B095160}"}}}));
+    EXPECT_EQ(progIdTree, (Tree{{kProgIdKey, {"(Default)=REG_SZ Brelix.KwFile"}},
+                                {kProgIdKey + "\\CLSID",
+                                 {"(Default)=REG_SZ {AD342C5F-8280-11D5-998C-00A04B095160}"}}}));
 }
 
 TEST_F(Wine, AScriptRunsTheComponentAndTheBannerArrives) {
@@ -202,8 +201,7 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
         EXPECT_NE(ran.out.find("create 0x00000000\ncan unload with an object 0x00000001\n"),
                   std::string::npos)
             << ran.out;
-        EXPECT_NE(ran.out.find("run 10 0x00000000\nunloaded after"), std::string::npos)
-            << ran.out;
+        EXPECT_NE(ran.out.find("run 10 0x00000000\nunloaded after"), std::string::npos) << ran.out;
         EXPECT_EQ(service.requests().size(), requestsBefore + 1);
         const std::string after = readFile(localFile);
         EXPECT_EQ(after, s.bannerComes ? banner : earlier) << after.size() << " bytes";
