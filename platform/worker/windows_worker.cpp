@@ -31,22 +31,11 @@ void reapEnded() {
 struct Start {
     Body body;
     void* arg;
-    HANDLE starter; // the worker that started this one, or null
 };
-
-thread_local bool isWorker = false;
 
 DWORD WINAPI run(void* p) {
     const Start start = *static_cast<Start*>(p);
     delete static_cast<Start*>(p);
-    isWorker = true;
-    // A worker started by another begins once that one has ended: under Wine 8
-    // a fetch that opens its FTP connection while the query's XMLHTTP objects
-    // are still being torn down can wait forever for the server's greeting.
-    if (start.starter) {
-        ::WaitForSingleObject(start.starter, INFINITE);
-        ::CloseHandle(start.starter);
-    }
     start.body(start.arg);
     return 0;
 }
@@ -54,30 +43,19 @@ DWORD WINAPI run(void* p) {
 } // namespace
 
 bool startBelowNormal(Body body, void* arg) {
-    HANDLE starter = nullptr;
-    if (isWorker && !::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(),
-                                       ::GetCurrentProcess(), &starter, SYNCHRONIZE, FALSE, 0))
+    auto* start = new (std::nothrow) Start{body, arg};
+    if (!start)
         return false;
-    auto* start = new (std::nothrow) Start{body, arg, starter};
-    if (!start) {
-        if (starter)
-            ::CloseHandle(starter);
-        return false;
-    }
     std::lock_guard<std::mutex> lock(threadsLock);
     reapEnded();
     try {
         threads.reserve(threads.size() + 1); // so that a started thread is always kept
     } catch (const std::bad_alloc&) {
-        if (starter)
-            ::CloseHandle(starter);
         delete start;
         return false;
     }
     HANDLE thread = ::CreateThread(nullptr, 0, run, start, CREATE_SUSPENDED, nullptr);
     if (!thread) {
-        if (starter)
-            ::CloseHandle(starter);
         delete start;
         return false;
     }
