@@ -18,6 +18,8 @@ End Sub
 Dim args, kw, fso, waited
 Set args = WScript.Arguments
 
+' Made first: no library loads in this process while the workers run.
+Set fso = CreateObject("Scripting.FileSystemObject") : Check "FileSystemObject"
 Set kw = CreateObject("Brelix.KwFile") : Check "CreateObject"
 kw.HttpServer = args(0) : Check "HttpServer"
 kw.UserName = "tunavo" : Check "UserName"
@@ -31,7 +33,6 @@ kw.Run : Check "Run"
 Set kw = Nothing : Check "Release"
 
 If args.Count > 2 Then
-    Set fso = CreateObject("Scripting.FileSystemObject") : Check "FileSystemObject"
     waited = 0
     Do While fso.FileExists(args(2)) And waited < 60000
         WScript.Sleep 10
