@@ -1,7 +1,7 @@
 // Builds the QueryParams block for one Run and starts ServiceQueryThread on it.
 #pragma once
 
-#include "platform/com/hresult.h"
+#include "downloader/platform.h"
 
 #include <cstdint>
 #include <string>

@@ -130,8 +130,8 @@ com::HRESULT CKwFile::GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo** ppTInfo
     return com::DISP_E_BADINDEX;
 }
 
-com::HRESULT CKwFile::GetIDsOfNames(com::REFIID riid, const com::OLECHAR* const* rgszNames,
-                                    com::UINT cNames, com::LCID, com::DISPID* rgDispId) {
+com::HRESULT CKwFile::GetIDsOfNames(com::REFIID riid, com::LPOLESTR* rgszNames, com::UINT cNames,
+                                    com::LCID, com::DISPID* rgDispId) {
     if (riid != com::IID_NULL)
         return com::DISP_E_UNKNOWNINTERFACE;
     if (!rgszNames || !rgDispId || cNames == 0)
@@ -157,7 +157,7 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
                              com::WORD wFlags, com::DISPPARAMS* pDispParams,
                              com::VARIANT* pVarResult, com::EXCEPINFO* pExcepInfo,
                              com::UINT* puArgErr) {
-    TRACE("brelix", "dispid %d flags %u", dispIdMember, unsigned{wFlags});
+    TRACE("brelix", "dispid %ld flags %u", static_cast<long>(dispIdMember), unsigned{wFlags});
     if (riid != com::IID_NULL)
         return com::DISP_E_UNKNOWNINTERFACE;
     if (!pDispParams || (pDispParams->cArgs && !pDispParams->rgvarg) ||
@@ -187,6 +187,7 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
         if (args.cNamedArgs != 1 || args.rgdispidNamedArgs[0] != com::DISPID_PROPERTYPUT)
             return com::DISP_E_PARAMNOTOPTIONAL;
         com::VARIANT value;
+        com::VariantInit(&value); // the system's conversion clears its target first
         if (com::HRESULT hr = com::VariantChangeType(&value, &args.rgvarg[0], 0, info.type);
             com::FAILED(hr)) {
             if (puArgErr)

@@ -1,7 +1,7 @@
 // CKwFile: the KwFile automation object (dispinterface IKwFile).
 #pragma once
 
-#include "platform/com/interfaces.h"
+#include "downloader/platform.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,8 +19,8 @@ class CKwFile final : public com::IDispatch {
     com::ULONG Release() override;
     com::HRESULT GetTypeInfoCount(com::UINT* pctinfo) override;
     com::HRESULT GetTypeInfo(com::UINT iTInfo, com::LCID lcid, com::ITypeInfo** ppTInfo) override;
-    com::HRESULT GetIDsOfNames(com::REFIID riid, const com::OLECHAR* const* rgszNames,
-                               com::UINT cNames, com::LCID lcid, com::DISPID* rgDispId) override;
+    com::HRESULT GetIDsOfNames(com::REFIID riid, com::LPOLESTR* rgszNames, com::UINT cNames,
+                               com::LCID lcid, com::DISPID* rgDispId) override;
     com::HRESULT Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LCID lcid,
                         com::WORD wFlags, com::DISPPARAMS* pDispParams, com::VARIANT* pVarResult,
                         com::EXCEPINFO* pExcepInfo, com::UINT* puArgErr) override;

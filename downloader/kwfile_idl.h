@@ -1,23 +1,37 @@
 // The description of Brelix's one class: identifiers, the IKwFile members and
 // their dispids. The library builds its type library resource and its dispatch
 // checks from it; clients that bind at build time include it for the IID and
-// the dispids. Nothing else may restate these values.
-#pragma once
-
-#include "platform/com/dispatch.h"
-#include "platform/com/guid.h"
-#include "platform/com/variant.h"
+// the dispids. Nothing else may restate these values. The IDL compiler reads
+// the macros too (brelix.idl), so they hold bare tokens that IDL takes as
+// they stand and C++ turns into text.
+#ifndef BRELIX_KWFILE_IDL_H
+#define BRELIX_KWFILE_IDL_H
 
 #define BRELIX_LIBRARY_NAME "Brelix"
 #define BRELIX_PROGID "Brelix.KwFile"
-#define BRELIX_LIBID "{AD342C52-8280-11D5-998C-00A04B095160}"
-#define BRELIX_LIBVERSION "1.0"
-#define BRELIX_LIBLCID "0x0409"
-#define BRELIX_IID_IKWFILE "{AD342C5F-8280-11D5-998C-00A04B095160}"
+// The GUIDs are spelt as IDL takes them, without blanks.
+// clang-format off
+#define BRELIX_LIBID_UUID AD342C52-8280-11D5-998C-00A04B095160
+#define BRELIX_LIBVERSION_NUMBER 1.0
+#define BRELIX_LIBLCID_NUMBER 0x0409
+#define BRELIX_IID_IKWFILE_UUID AD342C5F-8280-11D5-998C-00A04B095160
+#define BRELIX_COCLASS_KWFILE_UUID AD342C61-8280-11D5-998C-00A04B095160
+// clang-format on
+
+// The library file's version, as numbers and as text.
+#define BRELIX_FILE_VERSION 1, 0, 0, 1
+
+#define BRELIX_TEXT(...) BRELIX_TEXT_(__VA_ARGS__)
+#define BRELIX_TEXT_(...) #__VA_ARGS__
+#define BRELIX_BRACED(uuid) "{" BRELIX_TEXT(uuid) "}"
+#define BRELIX_LIBID BRELIX_BRACED(BRELIX_LIBID_UUID)
+#define BRELIX_LIBVERSION BRELIX_TEXT(BRELIX_LIBVERSION_NUMBER)
+#define BRELIX_LIBLCID BRELIX_TEXT(BRELIX_LIBLCID_NUMBER)
+#define BRELIX_IID_IKWFILE BRELIX_BRACED(BRELIX_IID_IKWFILE_UUID)
 // The factory serves and registers the class under the interface's GUID; the
 // type library's coclass GUID is described but served by nobody.
 #define BRELIX_CLSID_KWFILE BRELIX_IID_IKWFILE
-#define BRELIX_COCLASS_KWFILE "{AD342C61-8280-11D5-998C-00A04B095160}"
+#define BRELIX_COCLASS_KWFILE BRELIX_BRACED(BRELIX_COCLASS_KWFILE_UUID)
 
 // dispid, name, kind (property or method), automation type
 #define BRELIX_IKWFILE_MEMBERS(X)                                                                  \
@@ -30,7 +44,7 @@
     X(7, Passive, property, I4)                                                                    \
     X(8, HttpServer, property, BSTR)                                                               \
     X(9, ProgramID, property, BSTR)                                                                \
-    X(10, Run, method, VOID)
+    X(10, Run, method, EMPTY)
 
 // The type library as the library embeds it (resource TYPELIB 1).
 #define BRELIX_TYPELIB_MEMBER(id, name, kind, type) "    " #kind " " #id " " #name " " #type "\n"
@@ -46,6 +60,10 @@
                                                        "    uuid " BRELIX_COCLASS_KWFILE "\n"      \
                                                        "    creatable\n"                           \
                                                        "    default IKwFile\n"
+
+#if !defined(__WIDL__) && !defined(RC_INVOKED)
+
+#include "downloader/platform.h"
 
 namespace brelix {
 
@@ -65,7 +83,7 @@ namespace idl {
 inline constexpr com::VARTYPE BSTR = com::VT_BSTR;
 inline constexpr com::VARTYPE BOOL = com::VT_BOOL;
 inline constexpr com::VARTYPE I4 = com::VT_I4;
-inline constexpr com::VARTYPE VOID = com::VT_EMPTY;
+inline constexpr com::VARTYPE EMPTY = com::VT_EMPTY;
 inline constexpr bool property = false;
 inline constexpr bool method = true;
 } // namespace idl
@@ -82,3 +100,6 @@ inline constexpr MemberInfo kKwFileMembers[] = {BRELIX_IKWFILE_MEMBERS(BRELIX_ME
 #undef BRELIX_MEMBER_INFO
 
 } // namespace brelix
+
+#endif // !__WIDL__ && !RC_INVOKED
+#endif // BRELIX_KWFILE_IDL_H

@@ -2,7 +2,7 @@
 // becomes available at the library's start-up, and is never deleted.
 #pragma once
 
-#include "platform/com/interfaces.h"
+#include "downloader/platform.h"
 
 #include <atomic>
 #include <cstddef>

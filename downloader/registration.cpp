@@ -1,13 +1,8 @@
 #include "downloader/registration.h"
 
 #include "downloader/object_factory.h"
-#include "platform/com/progid.h"
-#include "platform/com/registry.h"
+#include "platform/module_file.h"
 #include "platform/trace.h"
-
-#include <climits>
-#include <cstdlib>
-#include <dlfcn.h>
 
 namespace brelix {
 namespace {
@@ -29,13 +24,7 @@ void deleteKeyAndEmptyParents(com::reg::Registry& registry, std::string key) {
 } // namespace
 
 std::string libraryPath() {
-    Dl_info info{};
-    if (!::dladdr(reinterpret_cast<void*>(&libraryPath), &info) || !info.dli_fname)
-        return {};
-    char resolved[PATH_MAX];
-    if (!::realpath(info.dli_fname, resolved))
-        return {};
-    return resolved;
+    return sys::moduleFileOf(reinterpret_cast<const void*>(&libraryPath));
 }
 
 com::HRESULT registerFactory(const ObjectFactory& factory, const std::string& libraryFile) {

@@ -1,7 +1,7 @@
 // Writing and removing a class's registry entries.
 #pragma once
 
-#include "platform/com/hresult.h"
+#include "downloader/platform.h"
 
 #include <string>
 

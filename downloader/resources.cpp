@@ -7,11 +7,13 @@ namespace brelix {
 COM_RESOURCE(TYPELIB, 1) const char kTypeLibrary[] = BRELIX_TYPELIB_TEXT;
 
 COM_RESOURCE(VERSION, 1)
-const char kVersionInfo[] = "FileVersion=1, 0, 0, 1\n"
-                            "ProductVersion=1, 0, 0, 1\n"
-                            "FileType=DLL\n"
-                            "InternalName=" BRELIX_LIBRARY_NAME "\n"
-                            "OriginalFilename=" BRELIX_LIBRARY_NAME ".DLL\n"
-                            "OLESelfRegister=\n";
+const char kVersionInfo[] = "FileVersion=" BRELIX_TEXT(
+    BRELIX_FILE_VERSION) "\n"
+                         "ProductVersion=" BRELIX_TEXT(
+                             BRELIX_FILE_VERSION) "\n"
+                                                  "FileType=DLL\n"
+                                                  "InternalName=" BRELIX_LIBRARY_NAME "\n"
+                                                  "OriginalFilename=" BRELIX_LIBRARY_NAME ".DLL\n"
+                                                  "OLESelfRegister=\n";
 
 } // namespace brelix

@@ -1,7 +1,7 @@
 #include "downloader/service_query.h"
 
 #include "downloader/fixed_field.h"
-#include "platform/com/ole.h"
+#include "downloader/platform.h"
 #include "platform/trace.h"
 
 #include <atomic>

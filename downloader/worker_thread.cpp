@@ -1,130 +1,43 @@
 #include "downloader/worker_thread.h"
 
 #include "downloader/module.h"
-#include "platform/net/curl_handle.h"
-#include "platform/trace.h"
+#include "platform/worker/worker.h"
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <mutex>
 #include <new>
-#include <pthread.h>
-#include <sys/resource.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace brelix {
 namespace {
 
-// Below normal: one step nicer than the process, whichever thread starts it
-// (a fetch is started by a query that already runs below normal).
-constexpr int kBelowNormalNiceStep = 1;
-
-// How long the process's exit waits for its workers to end their exchanges.
-constexpr auto kExitWait = std::chrono::seconds(5);
-
-std::atomic<bool> exiting{false};
-
-// Threads started and not yet seen to be gone. They are joinable rather than
-// detached only so that their end can be seen; only the process's exit waits
-// for them.
-std::mutex workersLock;
-std::vector<pthread_t> workers;
-
-// Forgets the workers whose threads have ended. Call with workersLock held.
-void reapEnded() {
-    for (auto it = workers.begin(); it != workers.end();)
-        it = ::pthread_tryjoin_np(*it, nullptr) == 0 ? workers.erase(it) : it + 1;
-}
-
-struct Start {
+struct Job {
     WorkerProc proc;
     void* block;
 };
 
-void lowerPriority() {
-    const pid_t tid = ::gettid();
-    errno = 0;
-    // The process's value is its main thread's.
-    int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
-    if (nice == -1 && errno != 0)
-        return;
-    nice = nice + kBelowNormalNiceStep > 19 ? 19 : nice + kBelowNormalNiceStep;
-    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0)
-        TRACE("brelix", "cannot lower the worker's priority (errno %d)", errno);
-}
-
-void endWorkers() {
-    exiting = true;
-    net::abortAllTransfers();
-    const auto deadline = std::chrono::steady_clock::now() + kExitWait;
-    while (workersRunning()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            TRACE("brelix", "workers still running at exit");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-// Exit handlers run in the reverse order of registration: readying libcurl
-// (and the TLS library under it) here, on the starting thread, before ours is
-// registered makes ours run first, while theirs still find a quiet process.
-void prepareForExit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        net::curlGlobalInit();
-        std::atexit(endWorkers);
-    });
-}
-
-void* run(void* arg) {
-    const Start start = *static_cast<Start*>(arg);
-    delete static_cast<Start*>(arg);
-    lowerPriority();
-    start.proc(start.block);
-    // Last act: from here on only the return into the C library remains.
+void runJob(void* arg) {
+    const Job job = *static_cast<Job*>(arg);
+    delete static_cast<Job*>(arg);
+    job.proc(job.block);
+    // Last act: from here on only the return through the thread's start remains.
     moduleUnlock();
-    return nullptr;
 }
 
 } // namespace
 
 bool startWorkerThread(WorkerProc proc, void* block) {
-    if (exiting.load())
+    auto* job = new (std::nothrow) Job{proc, block};
+    if (!job)
         return false;
-    prepareForExit();
-    auto* start = new (std::nothrow) Start{proc, block};
-    if (!start)
-        return false;
-    std::lock_guard<std::mutex> lock(workersLock);
-    reapEnded();
-    try {
-        workers.reserve(workers.size() + 1); // so that a started worker is always kept
-    } catch (const std::bad_alloc&) {
-        delete start;
-        return false;
-    }
     moduleLock();
-    pthread_t thread;
-    const int rc = ::pthread_create(&thread, nullptr, run, start);
-    if (rc != 0) {
+    if (!worker::startBelowNormal(runJob, job)) {
         moduleUnlock();
-        delete start;
-        TRACE("brelix", "cannot start a worker (error %d)", rc);
+        delete job;
         return false;
     }
-    workers.push_back(thread);
     return true;
 }
 
 bool workersRunning() {
-    std::lock_guard<std::mutex> lock(workersLock);
-    reapEnded();
-    return !workers.empty();
+    return worker::anyRunning();
 }
 
 } // namespace brelix

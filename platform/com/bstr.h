@@ -9,6 +9,8 @@ namespace com {
 
 using OLECHAR = char16_t;
 using BSTR = OLECHAR*;
+using LPOLESTR = OLECHAR*;
+using LPCOLESTR = const OLECHAR*;
 
 // Null when memory runs out. A null BSTR reads as the empty string everywhere.
 BSTR SysAllocString(const OLECHAR* text);

@@ -9,9 +9,6 @@
 
 namespace com {
 
-using LPOLESTR = OLECHAR*;
-using LPCOLESTR = const OLECHAR*;
-
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* p);
 

@@ -45,21 +45,27 @@ void appendText(const xmlNode* n, std::string* out) {
     }
 }
 
+// Nodes live with their document: the handle owns nothing.
+XmlNode nodeOf(xmlNode* n) {
+    return XmlNode(std::shared_ptr<void>(n, [](void*) {}));
+}
+
 } // namespace
 
 XmlNode XmlNode::selectSingleNode(const std::string& name) const {
-    if (node_)
-        for (xmlNode* c = node_->children; c; c = c->next)
+    if (auto* node = static_cast<xmlNode*>(node_.get()))
+        for (xmlNode* c = node->children; c; c = c->next)
             if (named(c, name))
-                return XmlNode(c);
+                return nodeOf(c);
     return XmlNode();
 }
 
 bool XmlNode::text(std::string* out) const {
-    if (!node_)
+    auto* node = static_cast<const xmlNode*>(node_.get());
+    if (!node)
         return false;
     out->clear();
-    appendText(node_, out);
+    appendText(node, out);
     return true;
 }
 
@@ -69,12 +75,12 @@ XmlDocument::XmlDocument() {
 
 XmlDocument::~XmlDocument() {
     if (doc_)
-        xmlFreeDoc(doc_);
+        xmlFreeDoc(static_cast<xmlDoc*>(doc_));
 }
 
 bool XmlDocument::loadXML(const std::string& text) {
     if (doc_)
-        xmlFreeDoc(doc_);
+        xmlFreeDoc(static_cast<xmlDoc*>(doc_));
     doc_ = nullptr;
     if (text.empty() || text.size() > INT_MAX)
         return false;
@@ -84,20 +90,21 @@ bool XmlDocument::loadXML(const std::string& text) {
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
         return false;
-    doc_ = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                             options);
-    const bool wellFormed = doc_ && ctxt->wellFormed;
+    xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr,
+                                    nullptr, options);
+    const bool wellFormed = doc && ctxt->wellFormed;
     xmlFreeParserCtxt(ctxt);
-    if (!wellFormed && doc_) {
-        xmlFreeDoc(doc_);
-        doc_ = nullptr;
+    if (!wellFormed && doc) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
     }
+    doc_ = doc;
     return doc_ != nullptr;
 }
 
 XmlNode XmlDocument::selectSingleNode(const std::string& name) const {
-    xmlNode* root = doc_ ? xmlDocGetRootElement(doc_) : nullptr;
-    return root && named(root, name) ? XmlNode(root) : XmlNode();
+    xmlNode* root = doc_ ? xmlDocGetRootElement(static_cast<xmlDoc*>(doc_)) : nullptr;
+    return root && named(root, name) ? nodeOf(root) : XmlNode();
 }
 
 } // namespace net

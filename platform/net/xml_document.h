@@ -6,16 +6,15 @@
 #include <memory>
 #include <string>
 
-struct _xmlDoc;
-struct _xmlNode;
-
 namespace net {
 
-// An element of a loaded document; valid while the document lives.
+// An element of a loaded document; valid while the document lives. The
+// handle is the parser's own node, held as the parser needs (a reference on
+// Windows, nothing with libxml2, whose nodes live with their document).
 class XmlNode {
   public:
     XmlNode() = default;
-    explicit XmlNode(_xmlNode* node) : node_(node) {}
+    explicit XmlNode(std::shared_ptr<void> node) : node_(std::move(node)) {}
     explicit operator bool() const { return node_ != nullptr; }
 
     // The first child element with this name (and no namespace), or none.
@@ -28,7 +27,7 @@ class XmlNode {
     bool text(std::string* out) const;
 
   private:
-    _xmlNode* node_ = nullptr;
+    std::shared_ptr<void> node_;
 };
 
 class XmlDocument {
@@ -44,7 +43,7 @@ class XmlDocument {
     XmlNode selectSingleNode(const std::string& name) const;
 
   private:
-    _xmlDoc* doc_ = nullptr;
+    void* doc_ = nullptr; // the parser's document
 };
 
 } // namespace net

@@ -250,10 +250,12 @@ TEST_F(KwFile, NamesResolveToTheirDispids) {
     };
     for (const auto& [name, dispid] : names) {
         com::DISPID id = 0;
-        EXPECT_EQ(object->GetIDsOfNames(com::IID_NULL, &name, 1, 0, &id), com::S_OK);
+        com::LPOLESTR names[] = {const_cast<com::LPOLESTR>(name)};
+        EXPECT_EQ(object->GetIDsOfNames(com::IID_NULL, names, 1, 0, &id), com::S_OK);
         EXPECT_EQ(id, dispid);
     }
-    const char16_t* unknown = u"Download";
+    char16_t download[] = u"Download";
+    com::LPOLESTR unknown = download;
     com::DISPID id = 0;
     EXPECT_EQ(object->GetIDsOfNames(com::IID_NULL, &unknown, 1, 0, &id), com::DISP_E_UNKNOWNNAME);
     EXPECT_EQ(id, com::DISPID_UNKNOWN);

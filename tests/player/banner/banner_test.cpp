@@ -75,7 +75,7 @@ class RecordingDispatch final : public com::IDispatch {
     com::HRESULT GetTypeInfo(com::UINT i, com::LCID lcid, com::ITypeInfo** info) override {
         return inner_->GetTypeInfo(i, lcid, info);
     }
-    com::HRESULT GetIDsOfNames(com::REFIID riid, const com::OLECHAR* const* names, com::UINT count,
+    com::HRESULT GetIDsOfNames(com::REFIID riid, com::LPOLESTR* names, com::UINT count,
                                com::LCID lcid, com::DISPID* ids) override {
         return inner_->GetIDsOfNames(riid, names, count, lcid, ids);
     }

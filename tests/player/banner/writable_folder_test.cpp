@@ -58,7 +58,7 @@ class LocalFileKeeper final : public com::IDispatch {
     com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override {
         return com::E_NOTIMPL;
     }
-    com::HRESULT GetIDsOfNames(com::REFIID, const com::OLECHAR* const*, com::UINT, com::LCID,
+    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID,
                                com::DISPID*) override {
         return com::E_NOTIMPL;
     }
