@@ -13,4 +13,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0
 cd "$build"
 # Only the programs built above: the others stand in ctest's list as *_NOT_BUILT.
-ctest --output-on-failure -j "${TUNAVO_JOBS:-$(nproc)}" --timeout 900 -E '_NOT_BUILT$'
+# The Wine tests drive the Windows build, which no sanitizer reaches.
+ctest --output-on-failure -j "${TUNAVO_JOBS:-$(nproc)}" --timeout 900 -E '_NOT_BUILT$' -LE wine
