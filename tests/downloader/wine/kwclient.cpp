@@ -105,7 +105,9 @@ int wmain(int argc, wchar_t** argv) {
     object->Release();
 
     const DWORD start = GetTickCount();
-    const DWORD limit = expectLoadedMs >= 0 ? static_cast<DWORD>(expectLoadedMs) : 60000;
+    // Well inside the test's time limit for a Wine call, so that a component that
+    // never goes says so (and what DllCanUnloadNow answers) rather than being killed.
+    const DWORD limit = expectLoadedMs >= 0 ? static_cast<DWORD>(expectLoadedMs) : 20000;
     while (GetModuleHandleW(kLibrary) && GetTickCount() - start < limit) {
         CoFreeUnusedLibraries();
         Sleep(5);
