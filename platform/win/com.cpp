@@ -3,29 +3,8 @@
 #include <cstdio>
 
 namespace com {
-namespace {
 
-struct Row {
-    HRESULT hr;
-    const char* name;
-    const char* message;
-};
-
-#define COM_HRESULT_ROW(name, number, text) {name, #name, text},
-constexpr Row kRows[] = {COM_HRESULT_TABLE(COM_HRESULT_ROW)};
-#undef COM_HRESULT_ROW
-
-} // namespace
-
-std::string hresultText(HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    std::string text = buf;
-    for (const Row& r : kRows)
-        if (r.hr == hr)
-            return text + ' ' + r.name + " (" + r.message + ')';
-    return text;
-}
+#include "platform/com/hresult_lookup.inc"
 
 std::string utf8FromWide(const OLECHAR* wide) {
     if (!wide || !*wide)

@@ -116,6 +116,9 @@ constexpr bool SUCCEEDED(HRESULT hr) {
 constexpr bool FAILED(HRESULT hr) {
     return hr < 0;
 }
+// The name and the meaning of a result; nullptr when it is not in the table.
+const char* hresultName(HRESULT hr);
+const char* hresultMessage(HRESULT hr);
 // "0x80004005 E_FAIL (unspecified failure)"; an unknown number gives the number alone.
 std::string hresultText(HRESULT hr);
 
