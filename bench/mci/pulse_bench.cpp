@@ -1,9 +1,10 @@
-// Playback to a real sound server: a private PulseAudio with a null sink,
-// started here and ended here.
-//   pulse_bench latency FILE [ROUNDS]
+// Playback to a real sound server: a private PulseAudio (or PipeWire) with a
+// null sink, started here and ended here.
+//   pulse_bench latency FILE [ROUNDS [pipewire]]
 //       Play to first sound: from the play command to the first sound in a
 //       recording of the sink's monitor (which adds its own ~10 ms), the layer
-//       and a bare playbin to pulsesink interleaved round by round.
+//       and a bare playbin to pulsesink interleaved round by round; to
+//       PipeWire's PulseAudio front when asked.
 //   pulse_bench cpu MCISEND FILE SECONDS [ROUNDS]
 //       CPU seconds (user + system) of the client and of the server while
 //       playing, the layer (through mcisend) and gst-launch playbin to
@@ -99,9 +100,9 @@ void report(const char* what, std::vector<double> v) {
                 v.front(), v.back(), v.size());
 }
 
-int latency(const std::string& path, int rounds) {
+int latency(const std::string& path, int rounds, PulseServer::Kind kind) {
     gst_init(nullptr, nullptr);
-    PulseServer server;
+    PulseServer server(kind);
     if (!server.ok()) {
         std::fprintf(stderr, "%s\n", server.failure().c_str());
         return 1;
@@ -195,10 +196,13 @@ int cpu(const std::string& mcisend, const std::string& path, int seconds, int ro
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "latency" && argc >= 3)
-        return latency(argv[2], argc > 3 ? std::atoi(argv[3]) : 10);
+        return latency(argv[2], argc > 3 ? std::atoi(argv[3]) : 10,
+                       argc > 4 && std::string(argv[4]) == "pipewire"
+                           ? PulseServer::Kind::PipeWire
+                           : PulseServer::Kind::PulseAudio);
     if (mode == "cpu" && argc >= 5)
         return cpu(argv[2], argv[3], std::atoi(argv[4]), argc > 5 ? std::atoi(argv[5]) : 2);
-    std::fprintf(stderr, "usage: pulse_bench latency FILE [ROUNDS]\n"
+    std::fprintf(stderr, "usage: pulse_bench latency FILE [ROUNDS [pipewire]]\n"
                          "       pulse_bench cpu MCISEND FILE SECONDS [ROUNDS]\n");
     return 2;
 }

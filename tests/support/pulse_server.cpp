@@ -23,9 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Well above parec's 10 ms, far below the null sink's idle 2 s.
-constexpr long kShortLatencyUs = 100000;
-
 // Spawns argv with the given environment; stdout goes to outFd (or the log
 // file), stderr to the log file. -1 when it cannot be started.
 pid_t spawn(const std::vector<std::string>& args, char** env, int outFd, const std::string& log) {
@@ -84,16 +81,15 @@ std::string fileText(const std::string& path) {
 
 } // namespace
 
-PulseServer::PulseServer() {
+PulseServer::PulseServer(Kind kind) {
     std::string pattern = (std::filesystem::temp_directory_path() / "tunavo-pulse-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         failure_ = "no temporary folder";
         return;
     }
     dir_ = pattern;
-    // The server finds its runtime, state and cookie through these, so all of
-    // them point into the private folder. As root it warns but runs when
-    // --system=false is explicit.
+    // The servers find their runtime, state, configuration, cookie and session
+    // bus through these, so all of them point into the private folder.
     std::vector<std::string> envText = {
         "HOME=" + dir_,
         "XDG_RUNTIME_DIR=" + dir_,
@@ -101,40 +97,104 @@ PulseServer::PulseServer() {
         "XDG_STATE_HOME=" + dir_ + "/state",
         "PULSE_RUNTIME_PATH=" + dir_ + "/runtime",
         "PULSE_STATE_PATH=" + dir_ + "/state",
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_ + "/bus",
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
     };
     std::vector<char*> env;
     for (std::string& e : envText)
         env.push_back(e.data());
     env.push_back(nullptr);
-    const std::string socket = dir_ + "/native";
-    const std::string log = dir_ + "/server.log";
-    pid_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
-                  "--disallow-exit", "--use-pid-file=false", "--log-target=stderr", "-L",
-                  "module-null-sink sink_name=tunavo_null", "-L",
-                  "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
-                 env.data(), -1, log);
-    if (pid_ <= 0) {
-        failure_ = "pulseaudio could not be started";
-        return;
+    ready_ = kind == Kind::PulseAudio ? startPulseAudio(env.data()) : startPipeWire(env.data());
+    if (!ready_)
+        failure_ += ":\n" + fileText(log());
+}
+
+// The null sink without rewinds renders at most 50 ms ahead, and no more
+// than its clients ask for, so what its monitor records is what it plays.
+// With rewinds it renders 2 s ahead while idle yet takes back no more than
+// its latency of the moment: a stream started behind that silence is heard
+// late by the rest, and its first milliseconds are lost, where a sound
+// card's rewind covers the whole of its buffer.
+bool PulseServer::startPulseAudio(char** env) {
+    socket_ = dir_ + "/native";
+    // As root the server warns but runs when --system=false is explicit.
+    return startChild({"pulseaudio", "-n", "--daemonize=no", "--system=false",
+                       "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=false",
+                       "--log-target=stderr", "-L",
+                       "module-null-sink sink_name=tunavo_null norewinds=1", "-L",
+                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
+                      env, socket_);
+}
+
+// PipeWire with its PulseAudio front and WirePlumber to link the streams,
+// which wants a session bus. The graph runs at the file's rate, as the
+// PulseAudio server does by default.
+bool PulseServer::startPipeWire(char** env) {
+    const std::string conf = dir_ + "/config/pipewire/pipewire.conf.d";
+    std::error_code ignored;
+    std::filesystem::create_directories(conf, ignored);
+    std::ofstream(conf + "/rate.conf") << "context.properties = { default.clock.rate = 44100 }\n";
+    socket_ = dir_ + "/runtime/native";
+    if (!startChild({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     "--address=unix:path=" + dir_ + "/bus"},
+                    env, dir_ + "/bus") ||
+        !startChild({"pipewire"}, env, dir_ + "/pipewire-0") ||
+        !startChild({"wireplumber"}, env, "") || !startChild({"pipewire-pulse"}, env, socket_))
+        return false;
+    if (!pactl("load-module module-null-sink sink_name=tunavo_null rate=44100 channels=2")) {
+        failure_ = "the null sink could not be loaded";
+        return false;
     }
+    // WirePlumber makes the only sink the default once it has seen it.
     const auto bound = Clock::now() + std::chrono::seconds(15);
     while (Clock::now() < bound) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
+        std::string out;
+        if (pactl("info", &out) && out.find("Default Sink: tunavo_null") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    failure_ = "the null sink did not become the default";
+    return false;
+}
+
+// Starts a program and, when a socket is named, waits until it answers there.
+bool PulseServer::startChild(const std::vector<std::string>& args, char** env,
+                             const std::string& socket) {
+    const pid_t pid = spawn(args, env, -1, log());
+    if (pid <= 0) {
+        failure_ = args[0] + " could not be started";
+        return false;
+    }
+    pids_.push_back(pid);
+    const auto bound = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < bound) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pids_.pop_back();
             break;
         }
-        if (socketAnswers(socket)) {
-            ready_ = true;
-            return;
-        }
+        if (socket.empty() || socketAnswers(socket))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    failure_ = "pulseaudio did not come up:\n" + fileText(log);
+    failure_ = args[0] + " did not come up";
+    return false;
+}
+
+bool PulseServer::pactl(const std::string& command, std::string* output) const {
+    const std::string line = "pactl --server=" + address() + " " + command + " 2>/dev/null";
+    FILE* out = ::popen(line.c_str(), "r");
+    if (!out)
+        return false;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out))
+        if (output)
+            *output += buffer;
+    return ::pclose(out) == 0;
 }
 
 PulseServer::~PulseServer() {
-    endChild(pid_);
+    for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid)
+        endChild(*pid);
     std::error_code ignored;
     if (!dir_.empty())
         std::filesystem::remove_all(dir_, ignored);
@@ -164,42 +224,13 @@ MonitorRecorder::MonitorRecorder(const PulseServer& server) {
             char line[256];
             const bool listed = std::fgets(line, sizeof line, out) != nullptr;
             ::pclose(out);
-            if (listed) {
-                waitForShortSinkLatency(server);
+            if (listed)
                 return;
-            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     endChild(pid_);
     pid_ = -1;
-}
-
-// The null sink renders as far ahead as its clients allow, up to 2 s when it
-// has none, and rewinds at most one of its new short blocks when a stream
-// starts: a stream started behind that silence waits for it to pass while
-// the stream's clock runs on. A bare playbin to pulsesink is held back and
-// runs ahead alike, so this is the test sink's state, not the player's. A
-// desktop's suspend-on-idle does not spare it: the recorder wakes a suspended
-// sink, which renders its 2 s ahead before it learns parec's latency. With
-// parec's short latency, the sink's latency (how far ahead it has rendered)
-// falls once the silence has passed.
-void MonitorRecorder::waitForShortSinkLatency(const PulseServer& server) {
-    const std::string list = "pactl --server=" + server.address() + " list sinks";
-    const auto bound = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < bound) {
-        long latencyUs = -1;
-        if (FILE* out = ::popen(list.c_str(), "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, out))
-                if (std::sscanf(line, " Latency: %ld usec", &latencyUs) == 1)
-                    break;
-            ::pclose(out);
-        }
-        if (latencyUs >= 0 && latencyUs < kShortLatencyUs)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
 }
 
 MonitorRecorder::~MonitorRecorder() {

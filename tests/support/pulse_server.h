@@ -1,6 +1,8 @@
-// A private PulseAudio server for tests and benchmarks: a null sink in a
-// fresh runtime folder, reached only through its own socket, and a recorder
-// of that sink's monitor. Neither touches the machine's own sound server.
+// A private sound server that speaks the PulseAudio protocol, for tests and
+// benchmarks: PulseAudio itself or PipeWire with its PulseAudio front, with a
+// null sink in a fresh runtime folder, reached only through its own socket;
+// and a recorder of that sink's monitor. Neither touches the machine's own
+// sound server.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,11 @@ namespace pulsetest {
 
 class PulseServer {
   public:
-    // Starts `pulseaudio` with one null sink and the native protocol on a
-    // socket in a temporary folder; ok() says whether it came up.
-    PulseServer();
+    enum class Kind { PulseAudio, PipeWire };
+
+    // Starts the server with one null sink, the default, and the native
+    // protocol on a socket in a temporary folder; ok() says whether it came up.
+    explicit PulseServer(Kind kind = Kind::PulseAudio);
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
@@ -25,22 +29,29 @@ class PulseServer {
     // Why it did not come up, with the server's log.
     const std::string& failure() const { return failure_; }
     // The value for PULSE_SERVER.
-    std::string address() const { return "unix:" + dir_ + "/native"; }
+    std::string address() const { return "unix:" + socket_; }
     // The null sink's monitor source.
     static const char* monitor() { return "tunavo_null.monitor"; }
-    pid_t pid() const { return pid_; }
+    // The process that serves the protocol.
+    pid_t pid() const { return pids_.empty() ? -1 : pids_.back(); }
 
   private:
+    bool startPulseAudio(char** env);
+    bool startPipeWire(char** env);
+    bool startChild(const std::vector<std::string>& args, char** env, const std::string& socket);
+    bool pactl(const std::string& command, std::string* output = nullptr) const;
+    std::string log() const { return dir_ + "/server.log"; }
+
     std::string dir_;
-    pid_t pid_ = -1;
+    std::string socket_;
+    std::vector<pid_t> pids_; // in the order started
     bool ready_ = false;
     std::string failure_;
 };
 
 // Records the monitor of a server's null sink, 16-bit mono at 44.1 kHz,
 // through `parec` with a short latency, so what arrives is what the sink has
-// just played. Once it is ready, the sink no longer holds silence rendered
-// ahead from before it joined.
+// just played.
 class MonitorRecorder {
   public:
     static constexpr int kRate = 44100;
@@ -62,7 +73,6 @@ class MonitorRecorder {
 
   private:
     void readLoop(int fd);
-    void waitForShortSinkLatency(const PulseServer& server);
 
     pid_t pid_ = -1;
     std::thread reader_;

@@ -1,6 +1,7 @@
-// The layer against a real sound server: a private PulseAudio with a null
-// sink, reached through the layer's normal choice of sink. What the server
-// played is recorded from the sink's monitor and lined up with the file.
+// The layer against a real sound server: a private PulseAudio, or PipeWire
+// with its PulseAudio front, with a null sink, reached through the layer's
+// normal choice of sink. What the server played is recorded from the sink's
+// monitor and lined up with the file.
 #include "platform/mci/gst_device.h"
 #include "platform/mci/session.h"
 #include "tests/platform/mci/audio_fixtures.h"
@@ -12,15 +13,24 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+namespace pulsetest {
+// Names the server in test names and messages.
+void PrintTo(PulseServer::Kind kind, std::ostream* out) {
+    *out << (kind == PulseServer::Kind::PulseAudio ? "PulseAudio" : "PipeWire");
+}
+} // namespace pulsetest
+
 namespace {
 
 using pulsetest::MonitorRecorder;
 using pulsetest::PulseServer;
+using Kind = PulseServer::Kind;
 
 constexpr int kRate = MonitorRecorder::kRate;
 
@@ -41,7 +51,7 @@ struct Sample {
     bool settled; // long enough after the last play that it must be true
 };
 
-class RealServerTest : public ::testing::Test {
+class RealServerTest : public ::testing::TestWithParam<Kind> {
   protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir();
@@ -56,9 +66,15 @@ class RealServerTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        if (!installed("pulseaudio") || !installed("parec"))
-            GTEST_SKIP() << "needs pulseaudio and parec (scripts/install-deps.sh --tests)";
-        server_ = std::make_unique<PulseServer>();
+        const std::vector<const char*> programs =
+            GetParam() == Kind::PulseAudio
+                ? std::vector<const char*>{"pulseaudio", "parec", "pactl"}
+                : std::vector<const char*>{"pipewire",    "pipewire-pulse", "wireplumber",
+                                           "dbus-daemon", "parec",          "pactl"};
+        for (const char* program : programs)
+            if (!installed(program))
+                GTEST_SKIP() << "needs " << program << " (scripts/install-deps.sh --tests)";
+        server_ = std::make_unique<PulseServer>(GetParam());
         ASSERT_TRUE(server_->ok()) << server_->failure();
         address_ = std::make_unique<EnvVar>("PULSE_SERVER", server_->address().c_str());
         recorder_ = std::make_unique<MonitorRecorder>(*server_);
@@ -129,7 +145,7 @@ mcitest::HeardAudio RealServerTest::playThrough() {
     return mcitest::followRecording(recorder_->samples(), *file_);
 }
 
-TEST_F(RealServerTest, PlaysOnWithoutGapThroughPauseAndJumpToTheEnd) {
+TEST_P(RealServerTest, PlaysOnWithoutGapThroughPauseAndJumpToTheEnd) {
     const mcitest::HeardAudio heard = playThrough();
     for (const std::string& fault : heard.faults)
         ADD_FAILURE() << fault;
@@ -139,8 +155,7 @@ TEST_F(RealServerTest, PlaysOnWithoutGapThroughPauseAndJumpToTheEnd) {
     const mcitest::Stretch& first = heard.stretches[0];
     const mcitest::Stretch& second = heard.stretches[1];
     const mcitest::Stretch& third = heard.stretches[2];
-    // The server loses a little of each fresh start; the exact first frame
-    // is checked below.
+    // The exact first frame is checked below.
     EXPECT_LT(first.fileStart, kRate / 10) << "sound from the start";
     EXPECT_NEAR(first.fileEnd(), second.fileStart, kRate / 100) << "resume continues";
     EXPECT_NEAR(4050, ms(third.fileStart), 50) << "play from starts where asked";
@@ -149,7 +164,7 @@ TEST_F(RealServerTest, PlaysOnWithoutGapThroughPauseAndJumpToTheEnd) {
 
 // Every position asked for once the sound is under way is what had been
 // heard by then, through pause, resume and a jump.
-TEST_F(RealServerTest, ThePositionIsWhatWasHeard) {
+TEST_P(RealServerTest, ThePositionIsWhatWasHeard) {
     const mcitest::HeardAudio heard = playThrough();
     ASSERT_FALSE(heard.stretches.empty());
     for (const Sample& s : samples_) {
@@ -165,7 +180,7 @@ TEST_F(RealServerTest, ThePositionIsWhatWasHeard) {
 // Play sounds at once, however long the track waited for it with its output
 // newly set up. The bound is generous for a loaded machine, yet far below the
 // wait that a held-back start adds.
-TEST_F(RealServerTest, PlaySoundsAtOnceAfterAWait) {
+TEST_P(RealServerTest, PlaySoundsAtOnceAfterAWait) {
     const struct {
         const char* what;
         std::vector<std::string> before;
@@ -191,17 +206,19 @@ TEST_F(RealServerTest, PlaySoundsAtOnceAfterAWait) {
     }
 }
 
-// Not yet dependable: the recording holds the first frame in most runs, but
-// in about one of ten it lacks 20 to 40 ms of a fresh start. The layer
-// writes the first frame at the stream's start before the server reads any
-// of it, so it is lost in the server or its monitor; where is not found yet.
-// A sink woken from suspend-on-idle, as on a desktop, loses about 37 ms of
-// it in every run, so that set-up does not help.
-TEST_F(RealServerTest, DISABLED_TheFirstFrameIsHeard) {
+// Nothing of a fresh start or of a jump is lost.
+TEST_P(RealServerTest, TheFirstFrameIsHeard) {
     const mcitest::HeardAudio heard = playThrough();
     ASSERT_FALSE(heard.stretches.empty());
     EXPECT_LE(heard.stretches[0].fileStart, kRate / 100) << "the first frame is heard";
     EXPECT_NEAR(4000, ms(heard.stretches.back().fileStart), 10) << "from the frame asked for";
 }
+
+INSTANTIATE_TEST_SUITE_P(PulseAudio, RealServerTest, ::testing::Values(Kind::PulseAudio));
+
+// Not yet dependable on a loaded machine: PipeWire's front sounds 140 to
+// 340 ms after Play, and now and then drops a few milliseconds in the middle
+// of the sound or of a fresh start. The position is true on it.
+INSTANTIATE_TEST_SUITE_P(DISABLED_PipeWire, RealServerTest, ::testing::Values(Kind::PipeWire));
 
 } // namespace
