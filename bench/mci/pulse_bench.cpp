@@ -162,7 +162,7 @@ double runChild(const std::vector<std::string>& args) {
 }
 
 int cpu(const std::string& mcisend, const std::string& path, int seconds, int rounds) {
-    PulseServer server;
+    PulseServer server(PulseServer::Kind::PulseAudioWithRewinds);
     if (!server.ok()) {
         std::fprintf(stderr, "%s\n", server.failure().c_str());
         return 1;

@@ -104,7 +104,9 @@ PulseServer::PulseServer(Kind kind) {
     for (std::string& e : envText)
         env.push_back(e.data());
     env.push_back(nullptr);
-    ready_ = kind == Kind::PulseAudio ? startPulseAudio(env.data()) : startPipeWire(env.data());
+    ready_ = kind == Kind::PipeWire
+                 ? startPipeWire(env.data())
+                 : startPulseAudio(env.data(), kind == Kind::PulseAudioWithRewinds);
     if (!ready_)
         failure_ += ":\n" + fileText(log());
 }
@@ -114,16 +116,18 @@ PulseServer::PulseServer(Kind kind) {
 // With rewinds it renders 2 s ahead while idle yet takes back no more than
 // its latency of the moment: a stream started behind that silence is heard
 // late by the rest, and its first milliseconds are lost, where a sound
-// card's rewind covers the whole of its buffer.
-bool PulseServer::startPulseAudio(char** env) {
+// card's rewind covers the whole of its buffer. But with rewinds it wakes as
+// seldom as its clients allow, as a card's sink does, so the server's CPU is
+// measured on that one.
+bool PulseServer::startPulseAudio(char** env, bool rewinds) {
     socket_ = dir_ + "/native";
     // As root the server warns but runs when --system=false is explicit.
-    return startChild({"pulseaudio", "-n", "--daemonize=no", "--system=false",
-                       "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=false",
-                       "--log-target=stderr", "-L",
-                       "module-null-sink sink_name=tunavo_null norewinds=1", "-L",
-                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
-                      env, socket_);
+    return startChild(
+        {"pulseaudio", "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
+         "--disallow-exit", "--use-pid-file=false", "--log-target=stderr", "-L",
+         std::string("module-null-sink sink_name=tunavo_null") + (rewinds ? "" : " norewinds=1"),
+         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
+        env, socket_);
 }
 
 // PipeWire with its PulseAudio front and WirePlumber to link the streams,

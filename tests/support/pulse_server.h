@@ -16,7 +16,9 @@ namespace pulsetest {
 
 class PulseServer {
   public:
-    enum class Kind { PulseAudio, PipeWire };
+    // PulseAudioWithRewinds keeps the null sink's rewinds: its monitor is
+    // then not true to what it plays, but it wakes as seldom as a card's.
+    enum class Kind { PulseAudio, PulseAudioWithRewinds, PipeWire };
 
     // Starts the server with one null sink, the default, and the native
     // protocol on a socket in a temporary folder; ok() says whether it came up.
@@ -36,7 +38,7 @@ class PulseServer {
     pid_t pid() const { return pids_.empty() ? -1 : pids_.back(); }
 
   private:
-    bool startPulseAudio(char** env);
+    bool startPulseAudio(char** env, bool rewinds);
     bool startPipeWire(char** env);
     bool startChild(const std::vector<std::string>& args, char** env, const std::string& socket);
     bool pactl(const std::string& command, std::string* output = nullptr) const;

@@ -22,7 +22,9 @@
 namespace pulsetest {
 // Names the server in test names and messages.
 void PrintTo(PulseServer::Kind kind, std::ostream* out) {
-    *out << (kind == PulseServer::Kind::PulseAudio ? "PulseAudio" : "PipeWire");
+    *out << (kind == PulseServer::Kind::PipeWire                ? "PipeWire"
+             : kind == PulseServer::Kind::PulseAudioWithRewinds ? "PulseAudioWithRewinds"
+                                                                : "PulseAudio");
 }
 } // namespace pulsetest
 
