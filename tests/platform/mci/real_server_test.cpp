@@ -219,8 +219,8 @@ TEST_P(RealServerTest, TheFirstFrameIsHeard) {
 INSTANTIATE_TEST_SUITE_P(PulseAudio, RealServerTest, ::testing::Values(Kind::PulseAudio));
 
 // Not yet dependable on a loaded machine: PipeWire's front sounds 140 to
-// 340 ms after Play, and now and then drops a few milliseconds in the middle
-// of the sound or of a fresh start. The position is true on it.
+// 340 ms after Play, and in about one run in three a few milliseconds go
+// missing in the middle of the sound. The position is true on it.
 INSTANTIATE_TEST_SUITE_P(DISABLED_PipeWire, RealServerTest, ::testing::Values(Kind::PipeWire));
 
 } // namespace
