@@ -21,16 +21,17 @@ inline bool enabled() {
     return v && *v && *v != '0';
 }
 
+class Secret;
+
 namespace detail {
 
-struct HeldSecret {
-    std::string value;
-    std::string key;
-};
-
-inline std::vector<HeldSecret>& held() {
-    thread_local std::vector<HeldSecret> secrets;
-    return secrets;
+// The innermost secret held on this thread; each links to the one it nests
+// in. Only a pointer is thread-local: a thread-local with a destructor, in a
+// MinGW DLL, is destroyed after its storage is already freed as the thread
+// ends, and frees what it reads from freed memory.
+inline const Secret*& innermost() {
+    thread_local const Secret* top = nullptr;
+    return top;
 }
 
 } // namespace detail
@@ -42,22 +43,43 @@ inline std::vector<HeldSecret>& held() {
 // Secrets nest: the last one made on a thread is the first to end.
 class Secret {
   public:
-    explicit Secret(std::string value, std::string key = std::string()) {
-        if (value.empty())
+    explicit Secret(std::string value, std::string key = std::string())
+        : value_(std::move(value)), key_(std::move(key)) {
+        if (value_.empty())
             return;
-        detail::held().push_back({std::move(value), std::move(key)});
+        outer_ = detail::innermost();
+        detail::innermost() = this;
         pushed_ = true;
     }
     ~Secret() {
         if (pushed_)
-            detail::held().pop_back();
+            detail::innermost() = outer_;
     }
     Secret(const Secret&) = delete;
     Secret& operator=(const Secret&) = delete;
 
+    const std::string& value() const { return value_; }
+    const std::string& key() const { return key_; }
+    const Secret* outer() const { return outer_; }
+
   private:
+    std::string value_;
+    std::string key_;
+    const Secret* outer_ = nullptr;
     bool pushed_ = false;
 };
+
+namespace detail {
+
+// The secrets held on this thread, the first made first.
+inline std::vector<const Secret*> held() {
+    std::vector<const Secret*> secrets;
+    for (const Secret* s = innermost(); s; s = s->outer())
+        secrets.insert(secrets.begin(), s);
+    return secrets;
+}
+
+} // namespace detail
 
 inline void redactAll(std::string& text, const std::string& secret) {
     for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
@@ -66,15 +88,18 @@ inline void redactAll(std::string& text, const std::string& secret) {
 
 // The line as it may be shown: secrets redacted, control characters escaped.
 inline std::string clean(std::string text) {
-    for (const detail::HeldSecret& s : detail::held())
-        redactAll(text, s.value);
-    for (const detail::HeldSecret& s : detail::held()) {
-        if (s.key.empty())
+    const std::vector<const Secret*> secrets = detail::held();
+    for (const Secret* s : secrets)
+        redactAll(text, s->value());
+    for (const Secret* s : secrets) {
+        const std::string& key = s->key();
+        const std::string& value = s->value();
+        if (key.empty())
             continue;
-        for (auto at = text.find(s.key); at != std::string::npos; at = text.find(s.key, at + 1)) {
-            const std::size_t from = at + s.key.size();
+        for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const std::size_t from = at + key.size();
             std::size_t n = 0;
-            while (from + n < text.size() && n < s.value.size() && text[from + n] == s.value[n])
+            while (from + n < text.size() && n < value.size() && text[from + n] == value[n])
                 ++n;
             if (n > 0)
                 text.replace(from, n, "***");

@@ -2,7 +2,9 @@
 ' properties put in the player's order and types, then Run.
 '   cscript //nologo kwfile.vbs HttpServer LocalFile [HoldFile]
 ' With HoldFile, the script waits while that file exists (at most a minute),
-' so that the workers can finish in this process. Wine's cscript reports
+' so that the workers can finish in this process. Wine 8's cscript has no
+' WScript.Sleep (it fails, and the wait would end at once), so the wait runs
+' on the clock. Wine's cscript reports
 ' nothing of an uncaught error, so every step is checked here and the last
 ' line, "OK", is what the caller judges by.
 Option Explicit
@@ -15,7 +17,13 @@ Sub Check(what)
     End If
 End Sub
 
-Dim args, kw, fso, waited
+' Seconds since start by the clock, which goes back to 0 at midnight.
+Function Seconds(start)
+    Seconds = Timer - start
+    If Seconds < 0 Then Seconds = Seconds + 86400
+End Function
+
+Dim args, kw, fso, start
 Set args = WScript.Arguments
 
 ' Made first: no library loads in this process while the workers run.
@@ -33,10 +41,8 @@ kw.Run : Check "Run"
 Set kw = Nothing : Check "Release"
 
 If args.Count > 2 Then
-    waited = 0
-    Do While fso.FileExists(args(2)) And waited < 60000
-        WScript.Sleep 10
-        waited = waited + 10
+    start = Timer
+    Do While fso.FileExists(args(2)) And Seconds(start) < 60
     Loop
 End If
 WScript.Echo "OK"

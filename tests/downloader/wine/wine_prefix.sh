@@ -22,18 +22,6 @@ setup)
         cat "$log" >&2
         exit 1
     fi
-    # A fresh prefix sets up its internet settings on the first XMLHTTP request,
-    # and under Wine 8 a download running beside that can stall: one request
-    # (to a port where nothing listens) does it here, before the tests.
-    warm=$WINEPREFIX/drive_c/warm.vbs
-    cat >"$warm" <<'VBS'
-On Error Resume Next
-Set r = CreateObject("Microsoft.XMLHTTP")
-r.open "POST", "http://127.0.0.1:9/", False
-r.send "warm"
-VBS
-    env -u http_proxy -u HTTP_PROXY no_proxy=127.0.0.1 timeout 60 wine cscript //nologo 'C:\warm.vbs' \
-        </dev/null >>"$log" 2>&1 || true
     ;;
 cleanup)
     timeout 60 wineserver -k 2>/dev/null || true

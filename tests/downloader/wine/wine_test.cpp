@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <sstream>
@@ -32,6 +33,7 @@ const std::string kProgIdKey = "HKEY_CLASSES_ROOT\\Brelix.KwFile";
 struct Ran {
     int exitCode = -1;
     std::string out; // standard output, line ends as on Unix
+    std::string err; // Wine's messages (as WINEDEBUG asks)
 };
 
 std::string quoted(const std::string& arg) {
@@ -41,26 +43,44 @@ std::string quoted(const std::string& arg) {
     return q + "'";
 }
 
-// One Wine program, with a time limit, no proxy, and its noise on standard
-// error dropped. Its output goes through a file: processes Wine starts on the
-// side (services, the desktop) live on and would hold a pipe open.
+// One Wine program, with a time limit and no proxy. Its output goes through
+// files: processes Wine starts on the side (services, the desktop) live on
+// and would hold a pipe open.
 Ran wine(const std::vector<std::string>& args, int seconds = 60) {
     TempDir outDir;
     const std::string outFile = outDir / "out";
+    const std::string errFile = outDir / "err";
+    // Wine's heap checking is always on: it reports a bad free instead of
+    // going on with a damaged heap.
+    const char* debug = std::getenv("WINEDEBUG");
     std::string command = "env -u http_proxy -u HTTP_PROXY -u https_proxy -u HTTPS_PROXY "
-                          "no_proxy=127.0.0.1,localhost timeout " +
+                          "no_proxy=127.0.0.1,localhost WINEDEBUG=" +
+                          quoted(std::string(debug ? debug : "-all") + ",warn+heap") + " timeout " +
                           std::to_string(seconds) + " wine";
     for (const std::string& a : args)
         command += " " + quoted(a);
-    // TUNAVO_WINE_LOG names a file that collects Wine's messages (with WINEDEBUG).
-    const char* log = std::getenv("TUNAVO_WINE_LOG");
-    command += " </dev/null >" + quoted(outFile) + " 2>>" + quoted(log ? log : "/dev/null");
+    command += " </dev/null >" + quoted(outFile) + " 2>" + quoted(errFile);
     Ran ran;
     const int status = std::system(command.c_str());
     ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ran.out = readFile(outFile);
     ran.out.erase(std::remove(ran.out.begin(), ran.out.end(), '\r'), ran.out.end());
+    ran.err = readFile(errFile);
+    // TUNAVO_WINE_LOG names a file that collects Wine's messages (with WINEDEBUG).
+    if (const char* log = std::getenv("TUNAVO_WINE_LOG"))
+        std::ofstream(log, std::ios::binary | std::ios::app) << ran.err;
     return ran;
+}
+
+// The lines in which Wine's heap checking found fault with a run.
+std::string heapComplaints(const Ran& ran) {
+    std::istringstream lines(ran.err);
+    std::string line, found;
+    while (std::getline(lines, line))
+        if (line.find("warn:heap") != std::string::npos ||
+            line.find("err:heap") != std::string::npos)
+            found += line + "\n";
+    return found;
 }
 
 std::string windowsPath(const std::string& unixPath) {
@@ -155,12 +175,7 @@ TEST_F(Wine, Regsvr32WritesExactlyTheFiveEntries) {
                                  {"(Default)=REG_SZ {AD342C5F-8280-11D5-998C-00A04B095160}"}}}));
 }
 
-// Off by default, as are the other runs that complete a query: Wine 8's
-// XMLHTTP frees the request body twice as a finished request is released,
-// and about one client run in twenty then stalls with the component never
-// unloaded or crashes on the corrupted heap. GTEST_ALSO_RUN_DISABLED_TESTS=1
-// runs them.
-TEST_F(Wine, DISABLED_AScriptRunsTheComponentAndTheBannerArrives) {
+TEST_F(Wine, AScriptRunsTheComponentAndTheBannerArrives) {
     FtpTestServer ftp(dir / "served", kScenarioFtpUser, kScenarioFtpPassword);
     ASSERT_TRUE(ftp.running());
     HttpTestServer service;
@@ -180,6 +195,7 @@ TEST_F(Wine, DISABLED_AScriptRunsTheComponentAndTheBannerArrives) {
     const Ran ran = script.get();
     EXPECT_EQ(ran.exitCode, 0);
     EXPECT_EQ(ran.out, "OK\n");
+    EXPECT_EQ(heapComplaints(ran), "");
 
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -188,8 +204,7 @@ TEST_F(Wine, DISABLED_AScriptRunsTheComponentAndTheBannerArrives) {
     EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
 }
 
-// Off by default: see above.
-TEST_F(Wine, DISABLED_TheSharedScenariosEndAsOnLinux) {
+TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
     FtpTestServer ftp(dir / "served", kScenarioFtpUser, kScenarioFtpPassword);
     ASSERT_TRUE(ftp.running());
     HttpTestServer service;
@@ -202,6 +217,7 @@ TEST_F(Wine, DISABLED_TheSharedScenariosEndAsOnLinux) {
         const std::size_t requestsBefore = service.requests().size();
         const Ran ran = wine({KWCLIENT, service.url(), windowsPath(localFile)});
         EXPECT_EQ(ran.exitCode, 0) << ran.out;
+        EXPECT_EQ(heapComplaints(ran), "");
         // Alive, the object holds the component; released, the component
         // goes once its workers have ended, and only then is the outcome read.
         EXPECT_NE(ran.out.find("create 0x00000000\ncan unload with an object 0x00000001\n"),
@@ -224,6 +240,7 @@ TEST_F(Wine, TheComponentStaysLoadedWhileItsWorkerRuns) {
     const Ran ran = wine({KWCLIENT, service.url(), windowsPath(dir / "advflash.swf"), "1500"});
     // The process then exits cleanly with the worker still inside the component.
     EXPECT_EQ(ran.exitCode, 0) << ran.out;
+    EXPECT_EQ(heapComplaints(ran), "");
     EXPECT_NE(ran.out.find("still loaded after"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("can unload 0x00000001"), std::string::npos) << ran.out;
     EXPECT_EQ(service.heldConnections(), 1u);
