@@ -10,8 +10,8 @@
 #include "player/browser/frm_explore.h"
 #include "player/browser/image_list.h"
 #include "player/browser/sorted_list.h"
-#include "player/main/playlist_view.h"
-#include "player/main/variables.h"
+#include "player/main/logic/variables.h"
+#include "player/main/window/playlist_view.h"
 
 #include <QApplication>
 

@@ -13,10 +13,10 @@
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
 #include "player/desktop/window_cover.h"
-#include "player/main/frm_main.h"
-#include "player/main/playlist_view.h"
-#include "player/main/qt_setup.h"
-#include "player/main/transport.h"
+#include "player/main/logic/transport.h"
+#include "player/main/window/frm_main.h"
+#include "player/main/window/playlist_view.h"
+#include "player/main/window/qt_setup.h"
 
 #include <QApplication>
 #include <QTimer>

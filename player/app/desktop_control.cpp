@@ -3,9 +3,9 @@
 #include "player/desktop/drop_target.h"
 #include "player/desktop/file_intake.h"
 #include "player/desktop/keys.h"
-#include "player/main/frm_main.h"
-#include "player/main/image_button.h"
-#include "player/main/playlist_view.h"
+#include "player/main/window/frm_main.h"
+#include "player/main/window/image_button.h"
+#include "player/main/window/playlist_view.h"
 #include "player/mpris/mpris_service.h"
 
 #include <QApplication>

@@ -11,9 +11,9 @@
 #include "player/banner/flash_banner_control.h"
 #include "player/browser/frm_explore.h"
 #include "player/desktop/window_cover.h"
-#include "player/main/frm_main.h"
-#include "player/main/playlist_view.h"
-#include "player/main/qt_setup.h"
+#include "player/main/window/frm_main.h"
+#include "player/main/window/playlist_view.h"
+#include "player/main/window/qt_setup.h"
 #include "player/mpris/handover.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/files/drive_service.h"
 #include "player/browser/explorer_view.h"
-#include "player/main/variables.h"
+#include "player/main/logic/variables.h"
 
 namespace tunavo {
 

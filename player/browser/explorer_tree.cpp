@@ -2,8 +2,8 @@
 
 #include "player/browser/explorer_view.h"
 #include "player/browser/sorted_list.h"
-#include "player/main/playlist.h"
-#include "player/main/text.h"
+#include "player/main/logic/playlist.h"
+#include "player/main/logic/text.h"
 
 namespace tunavo {
 

@@ -3,7 +3,7 @@
 // also carry a key. The path separator is "\".
 #pragma once
 
-#include "player/main/colours.h"
+#include "player/main/logic/colours.h"
 
 #include <QTreeWidget>
 

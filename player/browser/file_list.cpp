@@ -1,7 +1,7 @@
 #include "player/browser/file_list.h"
 
 #include "player/browser/file_list_view.h"
-#include "player/main/text.h"
+#include "player/main/logic/text.h"
 
 #include <QLocale>
 #include <QWidget>

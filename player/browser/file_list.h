@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/files/folder_search.h"
-#include "player/main/colours.h"
+#include "player/main/logic/colours.h"
 
 #include <cstdint>
 #include <string>

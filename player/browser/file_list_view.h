@@ -3,7 +3,7 @@
 // can be selected at once.
 #pragma once
 
-#include "player/main/colours.h"
+#include "player/main/logic/colours.h"
 
 #include <QTreeWidget>
 

@@ -9,9 +9,9 @@
 #include "player/browser/file_list.h"
 #include "player/browser/file_list_view.h"
 #include "player/browser/sorted_list.h"
-#include "player/main/playlist.h"
-#include "player/main/text.h"
-#include "player/main/variables.h"
+#include "player/main/logic/playlist.h"
+#include "player/main/logic/text.h"
+#include "player/main/logic/variables.h"
 
 #include <QAction>
 #include <QCoreApplication>

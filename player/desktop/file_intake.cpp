@@ -3,7 +3,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/files/folder_search.h"
 #include "platform/files/name_order.h"
-#include "player/main/playlist.h"
+#include "player/main/logic/playlist.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "player/desktop/intents.h"
 
-#include "player/main/main_view.h"
-#include "player/main/player.h"
-#include "player/main/playlist.h"
-#include "player/main/text.h"
-#include "player/main/volume.h"
+#include "player/main/logic/main_view.h"
+#include "player/main/logic/player.h"
+#include "player/main/logic/playlist.h"
+#include "player/main/logic/text.h"
+#include "player/main/logic/volume.h"
 
 #include <algorithm>
 #include <cmath>

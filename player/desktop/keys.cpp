@@ -1,7 +1,7 @@
 #include "player/desktop/keys.h"
 
 #include "player/desktop/intents.h"
-#include "player/main/transport.h"
+#include "player/main/logic/transport.h"
 
 #include <QAction>
 #include <QKeySequence>

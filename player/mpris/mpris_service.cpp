@@ -3,7 +3,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/files/file_uri.h"
 #include "player/desktop/intents.h"
-#include "player/main/transport.h"
+#include "player/main/logic/transport.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 // GoogleTest with a QApplication, for tests that drive real widgets. Qt runs
 // as it does in the player.
-#include "player/main/qt_setup.h"
+#include "player/main/window/qt_setup.h"
 
 #include <QApplication>
 

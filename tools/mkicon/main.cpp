@@ -1,7 +1,7 @@
 // mkicon: writes the player's painted icon as the PNGs of a hicolor icon theme.
 //
 //   mkicon OUTDIR NAME    writes OUTDIR/hicolor/NxN/apps/NAME.png
-#include "player/main/artwork.h"
+#include "player/main/window/artwork.h"
 
 #include <QDir>
 #include <QGuiApplication>

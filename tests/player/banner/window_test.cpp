@@ -5,7 +5,7 @@
 #include "platform/flash/flash_control.h"
 #include "player/banner/ad_banner.h"
 #include "player/banner/flash_banner_control.h"
-#include "player/main/frm_main.h"
+#include "player/main/window/frm_main.h"
 #include "tests/player/banner/config_file.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"

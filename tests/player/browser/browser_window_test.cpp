@@ -4,7 +4,7 @@
 #include "player/browser/explorer_view.h"
 #include "player/browser/file_list_view.h"
 #include "player/browser/sorted_list.h"
-#include "player/main/variables.h"
+#include "player/main/logic/variables.h"
 #include "tests/player/browser/browser_fixture.h"
 
 #include <QAction>

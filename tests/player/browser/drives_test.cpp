@@ -3,7 +3,7 @@
 
 #include "player/browser/explorer_view.h"
 #include "player/browser/image_list.h"
-#include "player/main/variables.h"
+#include "player/main/logic/variables.h"
 #include "tests/player/browser/browser_fixture.h"
 
 #include <QImage>

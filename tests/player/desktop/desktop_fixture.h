@@ -3,7 +3,7 @@
 #pragma once
 
 #include "player/app/desktop_control.h"
-#include "player/main/volume.h"
+#include "player/main/logic/volume.h"
 #include "tests/player/main/window_fixture.h"
 
 #include <QDBusConnection>

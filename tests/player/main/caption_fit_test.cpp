@@ -1,7 +1,7 @@
 // Auto-sized captions take exactly the size QLabel's own hint gives for their
 // text, also when a text comes back after others, and the fixed-size artist
 // caption keeps its designed size.
-#include "player/main/caption_fit.h"
+#include "player/main/window/caption_fit.h"
 #include "tests/player/main/window_fixture.h"
 
 namespace tunavo::testing {

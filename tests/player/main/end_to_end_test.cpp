@@ -2,7 +2,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/files/short_path.h"
 #include "platform/mci/mci.h"
-#include "player/main/text.h"
+#include "player/main/logic/text.h"
 #include "tests/player/main/window_fixture.h"
 #include "tests/support/drive_holding.h"
 #include "tests/support/make_mp3.h"

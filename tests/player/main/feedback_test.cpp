@@ -1,5 +1,5 @@
 // The lights' answer to hover, press and leave on the real window.
-#include "player/main/image_button.h"
+#include "player/main/window/image_button.h"
 #include "tests/player/main/window_fixture.h"
 
 namespace tunavo::testing {

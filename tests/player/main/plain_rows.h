@@ -1,7 +1,7 @@
 // The playlist as plain rows, for tests that need no list widget.
 #pragma once
 
-#include "player/main/playlist.h"
+#include "player/main/logic/playlist.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // The main window's surface as plain objects, for logic tests that need no screen.
 #pragma once
 
-#include "player/main/main_view.h"
-#include "player/main/random_source.h"
+#include "player/main/logic/main_view.h"
+#include "player/main/logic/random_source.h"
 #include "tests/player/main/plain_rows.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // The bar's stroke gives the very pixels a painter gives for the same pen:
 // flat caps, not-xor onto the picture, at every end a tick can ask for, and
 // twice over (a second stroke not-xors back).
-#include "player/main/frm_main_layout.h"
+#include "player/main/window/frm_main_layout.h"
 #include "tests/player/main/window_fixture.h"
 
 #include <QPainter>

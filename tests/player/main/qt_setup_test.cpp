@@ -1,5 +1,5 @@
 // The player's own Qt choices never override one the user made.
-#include "player/main/qt_setup.h"
+#include "player/main/window/qt_setup.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

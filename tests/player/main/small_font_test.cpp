@@ -1,6 +1,6 @@
 // The caption face: Tahoma from fonts-wine by name, and a stand-in that keeps
 // its descenders and underscores inside the caption height.
-#include "player/main/small_font.h"
+#include "player/main/window/small_font.h"
 
 #include <gtest/gtest.h>
 

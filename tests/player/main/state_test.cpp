@@ -1,8 +1,8 @@
 // The player's state and procedures, on plain objects: no window involved.
-#include "player/main/mci_reply.h"
-#include "player/main/player.h"
-#include "player/main/playlist.h"
-#include "player/main/text.h"
+#include "player/main/logic/mci_reply.h"
+#include "player/main/logic/player.h"
+#include "player/main/logic/playlist.h"
+#include "player/main/logic/text.h"
 #include "tests/player/main/plain_surface.h"
 #include "tests/player/main/recording_mci.h"
 

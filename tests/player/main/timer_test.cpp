@@ -1,6 +1,6 @@
 // Timer1's tick, the position bar, the seek and the track advance on the real window.
-#include "player/main/position_timer.h"
-#include "player/main/progress_bar.h"
+#include "player/main/logic/position_timer.h"
+#include "player/main/window/progress_bar.h"
 #include "tests/player/main/window_fixture.h"
 
 #include <QMouseEvent>

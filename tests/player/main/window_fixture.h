@@ -1,10 +1,10 @@
 // frmMain shown offscreen with a recording MCI device and a scripted random source.
 #pragma once
 
-#include "player/main/frm_main.h"
-#include "player/main/image_button.h"
-#include "player/main/playlist_view.h"
-#include "player/main/progress_bar.h"
+#include "player/main/window/frm_main.h"
+#include "player/main/window/image_button.h"
+#include "player/main/window/playlist_view.h"
+#include "player/main/window/progress_bar.h"
 #include "tests/player/main/plain_surface.h"
 #include "tests/player/main/recording_mci.h"
 

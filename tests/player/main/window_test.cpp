@@ -1,6 +1,6 @@
 // frmMain's shape, size, layout and start-up state.
-#include "player/main/caption_bar.h"
-#include "player/main/image_button.h"
+#include "player/main/window/caption_bar.h"
+#include "player/main/window/image_button.h"
 #include "tests/player/main/window_fixture.h"
 
 #include <QHeaderView>

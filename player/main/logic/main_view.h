@@ -1,0 +1,40 @@
+// What the player's logic needs of the main window, so that the logic runs
+// against any surface: the real frmMain, or a plain object in a test.
+#pragma once
+
+#include "player/main/logic/colours.h"
+
+#include <string>
+
+namespace tunavo {
+
+// The labels whose captions are the storage of length, position, elapsed time,
+// artist and play mode.
+enum class Label { LengthA, PositionA, ELTimeA, ELTimeB, ELTimeC, ELTimeD, ArtistA, PlayMode1 };
+
+class MainView {
+  public:
+    virtual ~MainView() = default;
+
+    virtual std::string Caption(Label label) const = 0;
+    virtual void SetCaption(Label label, const std::string& text) = 0;
+
+    // speCommandLight(0..8) and VolumeInd(0..5).
+    virtual Rgb CommandLight(int index) const = 0;
+    virtual void SetCommandLight(int index, Rgb colour) = 0;
+    virtual void SetVolumeInd(int index, Rgb colour) = 0;
+
+    // ProgressBar: clear to its background, and the not-xor stroke from the left
+    // edge to endTwips.
+    virtual void ClearProgressBar() = 0;
+    virtual void DrawProgressStroke(int endTwips) = 0;
+
+    virtual void SetHourglass(bool on) = 0;
+    virtual void SetTimer1(bool on) = 0;
+    virtual void FocusPlaylist() = 0;
+
+    // Shows the file browser modally; returns when it has closed.
+    virtual void ShowBrowser() = 0;
+};
+
+} // namespace tunavo
