@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    FlashControl control;
+    flash::FlashControl control;
     control.resize(337, 44);
     control.show();
     tunavo::AdBanner banner(std::make_unique<tunavo::FlashBannerControl>(&control), argv[1]);

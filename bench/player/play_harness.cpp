@@ -48,13 +48,13 @@ int main(int argc, char** argv) {
     seams.ShortPath = files::GetShortPathNameA;
     tunavo::frmMain window(std::move(seams));
     if (banner) {
-        auto* swfCtrl = new FlashControl;
+        auto* swfCtrl = new flash::FlashControl;
         window.SetBannerControl(swfCtrl);
         swfCtrl->setMovie(QCoreApplication::applicationDirPath() + "/locflash.swf");
     }
     window.show();
     std::unique_ptr<tunavo::WindowCover> cover;
-    if (auto* swfCtrl = window.findChild<FlashControl*>())
+    if (auto* swfCtrl = window.findChild<flash::FlashControl*>())
         cover = std::make_unique<tunavo::WindowCover>(
             window, [swfCtrl](bool covered) { swfCtrl->setCovered(covered); });
     // Another window over all of it, shown once the player's is up; with no

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace flash {
+
 FlashControl::FlashControl(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     connect(timer_, &QTimer::timeout, this, &FlashControl::tick);
@@ -302,3 +304,5 @@ void FlashControl::leaveEvent(QEvent*) {
     unsetCursor();
     present();
 }
+
+} // namespace flash

@@ -20,33 +20,33 @@ std::vector<Action> readActions(BitReader& r, size_t end) {
         Action a;
         switch (code) {
         case 0x04:
-            a.op = Action::NextFrame;
+            a.op = Action::Op::kNextFrame;
             out.push_back(a);
             break;
         case 0x05:
-            a.op = Action::PrevFrame;
+            a.op = Action::Op::kPrevFrame;
             out.push_back(a);
             break;
         case 0x06:
-            a.op = Action::Play;
+            a.op = Action::Op::kPlay;
             out.push_back(a);
             break;
         case 0x07:
-            a.op = Action::Stop;
+            a.op = Action::Op::kStop;
             out.push_back(a);
             break;
         case 0x81:
-            a.op = Action::GotoFrame;
+            a.op = Action::Op::kGotoFrame;
             a.frame = body.u16();
             out.push_back(a);
             break;
         case 0x8c:
-            a.op = Action::GotoLabel;
+            a.op = Action::Op::kGotoLabel;
             a.url = body.str();
             out.push_back(a);
             break;
         case 0x83:
-            a.op = Action::GetUrl;
+            a.op = Action::Op::kGetUrl;
             a.url = body.str();
             a.target = body.str();
             out.push_back(a);
@@ -84,7 +84,7 @@ std::vector<Action> readActions(BitReader& r, size_t end) {
             break;
         case 0x9a:
             if (stack.size() >= 2) {
-                a.op = Action::GetUrl;
+                a.op = Action::Op::kGetUrl;
                 a.target = stack.back();
                 stack.pop_back();
                 a.url = stack.back();

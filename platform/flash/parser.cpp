@@ -137,7 +137,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
             shape->nonZero = r.u8() & 0x04;
         }
         readShape(r, version, true, budget_, *shape);
-        define(id, Character::ShapeKind, &Character::shape, shape);
+        define(id, Character::Kind::kShape, &Character::shape, shape);
         break;
     }
     case DefineMorphShape:
@@ -145,7 +145,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
         uint16_t id = r.u16();
         auto morph = std::make_shared<MorphShape>();
         if (readMorphShape(r, code == DefineMorphShape ? 1 : 2, budget_, *morph))
-            define(id, Character::MorphKind, &Character::morph, morph);
+            define(id, Character::Kind::kMorph, &Character::morph, morph);
         break;
     }
     case JpegTables:
@@ -178,7 +178,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
             break;
         if (alphaOffset)
             applyAlphaPlane(r.here() + imageSize, r.remaining() - imageSize, *bm);
-        define(id, Character::BitmapKind, &Character::bitmap, bm);
+        define(id, Character::Kind::kBitmap, &Character::bitmap, bm);
         break;
     }
     case DefineBitsLossless:
@@ -186,7 +186,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
         uint16_t id = r.u16();
         auto bm = std::make_shared<Bitmap>();
         if (readLosslessBitmap(r, end, code == DefineBitsLossless2, budget_, *bm))
-            define(id, Character::BitmapKind, &Character::bitmap, bm);
+            define(id, Character::Kind::kBitmap, &Character::bitmap, bm);
         break;
     }
     case DefineFont:
@@ -201,7 +201,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
                      budget_, *font)) {
             if (code == DefineFont)
                 fonts_.emplace(id, font);
-            define(id, Character::FontKind, &Character::font, font);
+            define(id, Character::Kind::kFont, &Character::font, font);
         }
         break;
     }
@@ -217,7 +217,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
         uint16_t id = r.u16();
         auto text = std::make_shared<EditText>();
         if (readEditText(r, *text))
-            define(id, Character::EditTextKind, &Character::editText, text);
+            define(id, Character::Kind::kEditText, &Character::editText, text);
         break;
     }
     case DefineText:
@@ -225,7 +225,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
         uint16_t id = r.u16();
         auto text = std::make_shared<Text>();
         if (readText(r, code == DefineText2, *text))
-            define(id, Character::TextKind, &Character::text, text);
+            define(id, Character::Kind::kText, &Character::text, text);
         break;
     }
     case DefineButton:
@@ -239,7 +239,7 @@ void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int 
         r.u16(); // frame count: the ShowFrame tags are what counts
         auto sprite = std::make_shared<Timeline>();
         readTimeline(r, end, *sprite, nesting + 1);
-        define(id, Character::SpriteKind, &Character::sprite, sprite);
+        define(id, Character::Kind::kSprite, &Character::sprite, sprite);
         break;
     }
     case PlaceObject:
@@ -352,7 +352,7 @@ void Parser::readButton(uint16_t code, BitReader& r, size_t end) {
             actionsAt += size;
         }
     }
-    define(id, Character::ButtonKind, &Character::button, button);
+    define(id, Character::Kind::kButton, &Character::button, button);
 }
 
 } // namespace

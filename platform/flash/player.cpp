@@ -29,7 +29,7 @@ void Player::clear(TimelineState& t) {
 }
 
 void Player::startSprite(Instance& inst, int nesting) {
-    if (!inst.character || inst.character->kind != Character::SpriteKind ||
+    if (!inst.character || inst.character->kind != Character::Kind::kSprite ||
         nesting >= limits::kMaxSpriteNesting)
         return;
     inst.sprite = std::make_unique<TimelineState>();
@@ -153,16 +153,16 @@ void Player::runActions(TimelineState& t, const std::vector<Action>& actions, bo
         if (++work_ > limits::kMaxWorkPerTick)
             return;
         switch (a.op) {
-        case Action::Stop:
+        case Action::Op::kStop:
             t.playing = false;
             break;
-        case Action::Play:
+        case Action::Op::kPlay:
             t.playing = true;
             break;
-        case Action::GotoFrame:
+        case Action::Op::kGotoFrame:
             seek(t, a.frame);
             break;
-        case Action::GotoLabel:
+        case Action::Op::kGotoLabel:
             if (t.timeline)
                 for (uint32_t i = 0; i < t.timeline->frames.size(); ++i)
                     if (t.timeline->frames[i].label == a.url) {
@@ -170,16 +170,16 @@ void Player::runActions(TimelineState& t, const std::vector<Action>& actions, bo
                         break;
                     }
             break;
-        case Action::NextFrame:
+        case Action::Op::kNextFrame:
             seek(t, t.frame + 1);
             t.playing = false;
             break;
-        case Action::PrevFrame:
+        case Action::Op::kPrevFrame:
             if (t.frame > 0)
                 seek(t, t.frame - 1);
             t.playing = false;
             break;
-        case Action::GetUrl:
+        case Action::Op::kGetUrl:
             // Only a person's click may open an address; a frame's script may not.
             if (fromClick && onGetUrl)
                 onGetUrl(a.url, a.target);

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         browser.exec();
     });
     QApplication::setWindowIcon(window.windowIcon());
-    auto* swfCtrl = new FlashControl;
+    auto* swfCtrl = new flash::FlashControl;
     window.SetBannerControl(swfCtrl);
     tunavo::RegisterComponentIfMissing(programFolder + "/libbrelix.so");
     window.SetAdBanner(std::make_unique<tunavo::AdBanner>(

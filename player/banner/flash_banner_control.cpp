@@ -4,7 +4,7 @@
 
 namespace tunavo {
 
-FlashBannerControl::FlashBannerControl(FlashControl* control) : control_(control) {}
+FlashBannerControl::FlashBannerControl(flash::FlashControl* control) : control_(control) {}
 
 bool FlashBannerControl::Stop() {
     if (!control_)

@@ -5,13 +5,15 @@
 
 #include <QPointer>
 
+namespace flash {
 class FlashControl;
+}
 
 namespace tunavo {
 
 class FlashBannerControl final : public BannerControl {
   public:
-    explicit FlashBannerControl(FlashControl* control);
+    explicit FlashBannerControl(flash::FlashControl* control);
 
     // Each fails once the control is gone.
     bool Stop() override;
@@ -19,7 +21,7 @@ class FlashBannerControl final : public BannerControl {
     bool Play() override;
 
   private:
-    QPointer<FlashControl> control_;
+    QPointer<flash::FlashControl> control_;
 };
 
 } // namespace tunavo

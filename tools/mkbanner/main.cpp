@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     // 1: the strip, a horizontal gradient from night blue to teal.
     ShapeWriter strip(3);
     Fill grad;
-    grad.kind = Fill::Linear;
+    grad.kind = Fill::Kind::kLinear;
     grad.m = {kWidth / 32768.0, 0, 0, 1, kWidth / 2, 0};
     grad.stops = {{0, {20, 30, 80}}, {160, {20, 110, 140}}, {255, {30, 170, 150}}};
     strip.rectangle(0, 0, kWidth, kHeight, strip.addFill(grad));
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     // 2: the sweeping light, a soft white radial blob.
     ShapeWriter light(3);
     Fill glow;
-    glow.kind = Fill::Radial;
+    glow.kind = Fill::Kind::kRadial;
     glow.m = {900 / 16384.0, 0, 0, 900 / 16384.0, 0, 0};
     glow.stops = {{0, {255, 255, 255, 90}}, {255, {255, 255, 255, 0}}};
     light.rectangle(-900, -900, 900, 900, light.addFill(glow));

@@ -41,11 +41,11 @@ class BannerWindow : public testing::Test {
         };
         seams.ShortPath = [](const char*, char*, uint32_t) { return 0u; };
         window = std::make_unique<tunavo::frmMain>(std::move(seams));
-        swf = new FlashControl;
+        swf = new flash::FlashControl;
         window->SetBannerControl(swf);
         window->SetAdBanner(std::make_unique<tunavo::AdBanner>(
             std::make_unique<tunavo::FlashBannerControl>(swf), dir.path()));
-        loads = std::make_unique<QSignalSpy>(swf, &FlashControl::movieLoaded);
+        loads = std::make_unique<QSignalSpy>(swf, &flash::FlashControl::movieLoaded);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return swf->Movie().toStdString() == movie; }, 10000))
@@ -55,7 +55,7 @@ class BannerWindow : public testing::Test {
     TempDir dir;
     EnvVar registry{"TUNAVO_REGISTRY", (dir / "registry.reg").c_str()};
     std::unique_ptr<tunavo::frmMain> window;
-    FlashControl* swf = nullptr;
+    flash::FlashControl* swf = nullptr;
     std::unique_ptr<QSignalSpy> loads;
 };
 
