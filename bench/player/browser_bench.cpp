@@ -59,7 +59,7 @@ void BM_FolderSearch(benchmark::State& state) {
     for (auto _ : state) {
         files::FindDataA data;
         int n = 0;
-        files::FindHandle h = files::FindFirstFileWith(resolve, "C:\\*.mp3", &data);
+        files::FindHandle h = files::findFirstFileWith(resolve, "C:\\*.mp3", &data);
         for (; h != files::kInvalidFindHandle && ++n && files::FindNextFileA(h, &data);)
             ;
         files::FindClose(h);
@@ -113,7 +113,7 @@ class OneDrive final : public files::FileSystemObject {
   private:
     static files::DriveProperties drive() {
         files::DriveProperties d;
-        d.DriveType = files::kFixed;
+        d.DriveType = files::kDriveFixed;
         d.IsReady = true;
         return d;
     }
@@ -127,7 +127,7 @@ void BM_SelectAllThenOpenFiles(benchmark::State& state) {
     playlist.resize(400, 300);
     playlist.show();
     tunavo::BrowserSeams seams;
-    seams.CreateFileSystemObject = [] { return std::make_unique<OneDrive>(); };
+    seams.createFileSystemObject = [] { return std::make_unique<OneDrive>(); };
     seams.Resolve = RootAt(folder);
     seams.GetComputerName = [](char* buffer, uint32_t*) {
         return buffer[0] = 'P', buffer[1] = 0, 1;

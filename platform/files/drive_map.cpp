@@ -200,7 +200,7 @@ bool DriveMap::toUnixPath(const std::string& path, std::string* unixPath) const 
                 end = path.size();
             if (out.back() != '/')
                 out += '/';
-            out += LinuxNameOf(path.substr(at, end - at));
+            out += linuxNameOf(path.substr(at, end - at));
             at = end + 1;
             if (end + 1 == path.size() && out.back() != '/')
                 out += '/'; // a folder path keeps its trailing separator
@@ -234,7 +234,7 @@ bool DriveMap::toDrivePath(const std::string& unixPath, std::string* drivePath) 
         size_t end = rest.find('/', at + 1);
         if (end == std::string::npos)
             end = rest.size();
-        out += "\\" + WindowsNameOf(rest.substr(at + 1, end - at - 1));
+        out += "\\" + windowsNameOf(rest.substr(at + 1, end - at - 1));
         at = end;
     }
     if (out.size() == 2)

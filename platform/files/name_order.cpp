@@ -19,7 +19,7 @@ constexpr FoldRun kFoldRuns[] = {
 
 // The length of the valid UTF-8 character at s[i] and its value; 0 when the
 // byte there does not start one (overlong forms and surrogates included).
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t* c) {
+size_t decodeUtf8(std::string_view s, size_t i, char32_t* c) {
     const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b = at(i);
     if (b < 0x80) {
@@ -64,12 +64,12 @@ char32_t FoldCase(char32_t c) {
     return static_cast<char32_t>(static_cast<int32_t>(c) + r.delta);
 }
 
-std::u32string NameOrderKey(std::string_view name) {
+std::u32string nameOrderKey(std::string_view name) {
     std::u32string key;
     key.reserve(name.size());
     for (size_t i = 0; i < name.size();) {
         char32_t c;
-        const size_t n = DecodeUtf8(name, i, &c);
+        const size_t n = decodeUtf8(name, i, &c);
         if (n == 0) {
             key += static_cast<char32_t>(static_cast<unsigned char>(name[i]));
             ++i;
@@ -81,8 +81,8 @@ std::u32string NameOrderKey(std::string_view name) {
     return key;
 }
 
-bool NameBefore(std::string_view a, std::string_view b) {
-    const std::u32string ka = NameOrderKey(a), kb = NameOrderKey(b);
+bool nameBefore(std::string_view a, std::string_view b) {
+    const std::u32string ka = nameOrderKey(a), kb = nameOrderKey(b);
     if (ka != kb)
         return ka < kb;
     return a < b;

@@ -11,17 +11,17 @@ cDrives::cDrives(ExplorerView& tree, const mVariables& vars, FileSystemObjectFac
 
 std::string cDrives::ImageOf(int driveType) {
     switch (driveType) {
-    case files::kUnknown:
+    case files::kDriveUnknown:
         return "drvunknown";
-    case files::kRemovable:
+    case files::kDriveRemovable:
         return "drvremove";
-    case files::kFixed:
+    case files::kDriveFixed:
         return "drvfixed";
-    case files::kNetwork:
+    case files::kDriveNetwork:
         return "drvremote";
-    case files::kCdRom:
+    case files::kDriveCdRom:
         return "drvcd";
-    case files::kRamDisk:
+    case files::kDriveRamDisk:
         return "drvmemory";
     default:
         return {};

@@ -11,7 +11,7 @@ void AddSubFolders(SortedList& list, ExplorerView& tree, const std::string& fold
                    int parentIndex, const files::PathResolver& resolve) {
     const std::string pattern = folderPath + "*.*";
     files::FindDataA entry;
-    files::FindHandle search = files::FindFirstFileWith(resolve, pattern.c_str(), &entry);
+    files::FindHandle search = files::findFirstFileWith(resolve, pattern.c_str(), &entry);
     if (search != files::kInvalidFindHandle) {
         do {
             if (!(entry.dwFileAttributes & files::kAttrDirectory))

@@ -39,7 +39,7 @@ void ListMp3Files(FileListView& list, QWidget& window, const std::string& folder
 
     const std::string pattern = folderPath + "*.mp3";
     files::FindDataA entry;
-    files::FindHandle search = files::FindFirstFileWith(resolve, pattern.c_str(), &entry);
+    files::FindHandle search = files::findFirstFileWith(resolve, pattern.c_str(), &entry);
     window.setCursor(Qt::WaitCursor);
     const QLocale locale; // the user's, read once for the whole folder
     std::vector<FileListView::NewRow> rows;

@@ -61,7 +61,7 @@ QAction* MenuItem(QMenu* menu, QWidget* window, const char* name, const char* te
 
 BrowserSeams SystemBrowserSeams() {
     BrowserSeams seams;
-    seams.CreateFileSystemObject = [] { return files::CreateSystemFileSystemObject(); };
+    seams.createFileSystemObject = [] { return files::createSystemFileSystemObject(); };
     // One reading of the mounts for the whole showing, like the drive nodes.
     auto map = std::make_shared<files::DriveMap>(files::DriveMap::fromSystem());
     seams.Resolve = [map](const std::string& path, std::string* unixPath) {
@@ -137,7 +137,7 @@ void frmExplore::Form_Load() {
         seams_.GetComputerName(buffer.data(), &size);
     vars_.setComputerName(TrimAtNull(std::string(buffer.data(), buffer.size())));
 
-    cDrives(*explorer_, vars_, seams_.CreateFileSystemObject).subLoadTreeView();
+    cDrives(*explorer_, vars_, seams_.createFileSystemObject).subLoadTreeView();
     explorer_->SetExpanded(1, true);
 }
 

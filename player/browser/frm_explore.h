@@ -25,7 +25,7 @@ class mVariables;
 
 // What the browser reads of the machine: the drives, the folders and the name.
 struct BrowserSeams {
-    FileSystemObjectFactory CreateFileSystemObject;
+    FileSystemObjectFactory createFileSystemObject;
     files::PathResolver Resolve;
     std::function<int(char* buffer, uint32_t* size)> GetComputerName;
 };

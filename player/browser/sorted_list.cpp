@@ -20,7 +20,7 @@ void SortedList::AddItem(const std::string& text) {
     int low = 0, high = count();
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (files::NameBefore(text, List(mid)))
+        if (files::nameBefore(text, List(mid)))
             high = mid;
         else
             low = mid + 1;

@@ -51,7 +51,7 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
         // survives as its percent-encoded bytes.
         std::vector<std::string> paths =
             PathsFromUriList(drop->mimeData()->data(kUriList).toStdString(), HostName());
-        std::sort(paths.begin(), paths.end(), files::NameBefore);
+        std::sort(paths.begin(), paths.end(), files::nameBefore);
         drop->acceptProposedAction();
         if (append_)
             append_(paths);

@@ -27,7 +27,7 @@ bool IsFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string RealPath(const std::string& path) {
+std::string realPath(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
 }
@@ -37,7 +37,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }
 
 bool IsMp3File(const std::string& folder, const std::string& name) {
-    return files::MatchesPattern(kMp3Pattern, name) && IsFile(Joined(folder, name));
+    return files::matchesPattern(kMp3Pattern, name) && IsFile(Joined(folder, name));
 }
 
 } // namespace
@@ -51,8 +51,8 @@ std::string AbsolutePath(const std::string& path, const std::string& cwd) {
     const size_t slash = full.rfind('/');
     const std::string name = full.substr(slash + 1);
     if (name == "." || name == ".." || name.empty() || IsFolder(full))
-        return RealPath(full);
-    const std::string folder = RealPath(slash == 0 ? "/" : full.substr(0, slash));
+        return realPath(full);
+    const std::string folder = realPath(slash == 0 ? "/" : full.substr(0, slash));
     return folder.empty() ? std::string() : Joined(folder, name);
 }
 
@@ -74,7 +74,7 @@ std::vector<std::string> Mp3Files(const std::vector<std::string>& paths) {
                     names.emplace_back(entry->d_name);
             closedir(dir);
         }
-        std::sort(names.begin(), names.end(), files::NameBefore);
+        std::sort(names.begin(), names.end(), files::nameBefore);
         for (const std::string& name : names)
             out.push_back(Joined(path, name));
     }

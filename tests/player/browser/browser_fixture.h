@@ -108,7 +108,7 @@ struct LetterMap {
 inline BrowserSeams FakeSeams(std::vector<files::DriveProperties> drives, const LetterMap& letters,
                               std::string computerName = "MYPC") {
     BrowserSeams seams;
-    seams.CreateFileSystemObject = [drives] { return std::make_unique<TableDrives>(drives); };
+    seams.createFileSystemObject = [drives] { return std::make_unique<TableDrives>(drives); };
     seams.Resolve = letters.Resolver();
     seams.GetComputerName = [computerName](char* buffer, uint32_t* size) {
         if (*size <= computerName.size())

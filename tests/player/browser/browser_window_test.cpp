@@ -28,7 +28,8 @@ class BrowserWindowTest : public ::testing::Test {
         tree.Folder("Music (old)");
         tree.File("Music (old)/old.mp3", 1);
         letters.folders['C'] = tree.Root();
-        drives = {Drive('C', files::kFixed, true, "SYSTEM"), Drive('D', files::kCdRom, false)};
+        drives = {Drive('C', files::kDriveFixed, true, "SYSTEM"),
+                  Drive('D', files::kDriveCdRom, false)};
     }
 
     std::unique_ptr<frmExplore> Open() {

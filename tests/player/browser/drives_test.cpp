@@ -31,10 +31,10 @@ TEST(Drives, OneNodePerDriveOfAKnownKindKeyedByItsPlace) {
     Built b;
     int creations = 0;
     Load(b,
-         {Drive('A', files::kRemovable, false), Drive('C', files::kFixed, true, "SYSTEM"),
-          Drive('D', files::kCdRom, false, "STALE"), Drive('E', 7, true, "ODD"),
-          Drive('F', files::kNetwork, true, ""), Drive('G', files::kRamDisk, true, "RAM"),
-          Drive('H', files::kUnknown, true, "X")},
+         {Drive('A', files::kDriveRemovable, false), Drive('C', files::kDriveFixed, true, "SYSTEM"),
+          Drive('D', files::kDriveCdRom, false, "STALE"), Drive('E', 7, true, "ODD"),
+          Drive('F', files::kDriveNetwork, true, ""), Drive('G', files::kDriveRamDisk, true, "RAM"),
+          Drive('H', files::kDriveUnknown, true, "X")},
          &creations);
     EXPECT_EQ(2, creations); // once in each of the two procedures
 
@@ -78,7 +78,7 @@ TEST(Drives, AnEmptyComputerNameStillHoldsTheDrives) {
     Built b;
     cDrives(b.tree, b.vars, [] {
         return std::make_unique<TableDrives>(
-            std::vector<files::DriveProperties>{Drive('C', files::kFixed, true)});
+            std::vector<files::DriveProperties>{Drive('C', files::kDriveFixed, true)});
     }).subLoadTreeView();
     ASSERT_EQ(2, b.tree.NodeCount());
     EXPECT_EQ(1, b.tree.Depth(2));

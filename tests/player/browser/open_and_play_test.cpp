@@ -91,7 +91,8 @@ TEST(OpenButton, ShowsAFreshBrowserEachTimeThatFillsThePlaylist) {
     tree.File("Music/two.mp3", 20);
     LetterMap letters;
     letters.folders['C'] = tree.Root();
-    const std::vector<files::DriveProperties> drives = {Drive('C', files::kFixed, true, "SYS")};
+    const std::vector<files::DriveProperties> drives = {
+        Drive('C', files::kDriveFixed, true, "SYS")};
 
     frmMain window(QuietSeams());
     int showings = 0;
