@@ -58,8 +58,8 @@ BENCHMARK(RegistrySetValue)->Unit(benchmark::kMicrosecond);
 
 void RegisterServer(benchmark::State& state) {
     Scratch scratch;
-    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, nullptr,
-                                        nullptr);
+    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::kExportRegisterServer,
+                                        nullptr, nullptr);
     if (!lib) {
         state.SkipWithError("libbrelix.so cannot be loaded");
         return;
@@ -72,8 +72,8 @@ BENCHMARK(RegisterServer)->Unit(benchmark::kMicrosecond);
 // The player's path once the library is loaded: ProgID look-up, creation, release.
 void CreateByProgId(benchmark::State& state) {
     Scratch scratch;
-    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, nullptr,
-                                        nullptr);
+    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::kExportRegisterServer,
+                                        nullptr, nullptr);
     if (!lib || lib->registerServer()() != com::S_OK) {
         state.SkipWithError("libbrelix.so cannot be registered");
         return;
@@ -96,8 +96,8 @@ BENCHMARK(CreateByProgId)->Unit(benchmark::kMicrosecond);
 
 void PutStringProperty(benchmark::State& state) {
     Scratch scratch;
-    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, nullptr,
-                                        nullptr);
+    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::kExportRegisterServer,
+                                        nullptr, nullptr);
     com::CLSID clsid;
     com::IDispatch* object = nullptr;
     if (!lib || lib->registerServer()() != com::S_OK ||

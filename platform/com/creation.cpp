@@ -24,7 +24,7 @@ HRESULT LibraryTable::getClassObject(const std::string& path, REFCLSID clsid, RE
     if (!get) {
         HRESULT hr = S_OK;
         std::string error;
-        auto lib = ServerLibrary::open(path, ServerLibrary::GetClassObject, &hr, &error);
+        auto lib = ServerLibrary::open(path, ServerLibrary::kExportGetClassObject, &hr, &error);
         if (!lib) {
             TRACE("com", "%s", error.c_str());
             return hr;

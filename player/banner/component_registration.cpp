@@ -22,8 +22,8 @@ bool RegisterComponentIfMissing(const std::string& libraryPath) {
         return true;
     com::HRESULT hr = com::S_OK;
     std::string error;
-    auto library =
-        com::ServerLibrary::open(libraryPath, com::ServerLibrary::RegisterServer, &hr, &error);
+    auto library = com::ServerLibrary::open(libraryPath, com::ServerLibrary::kExportRegisterServer,
+                                            &hr, &error);
     if (!library) {
         TRACE("banner", "%s", error.c_str());
         return false;
