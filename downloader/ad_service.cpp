@@ -72,7 +72,7 @@ unsigned exchange(const ServiceQuery& query) {
         request->open("POST", query.HttpServer, false, query.UserName, query.Password) &&
         request->setRequestHeader("Content-Type", "application/x-www-form-urlencoded") &&
         request->send(requestBody(query.ProgramID)) &&
-        request->readyState() == net::HttpRequest::Completed && request->responseText(&answer);
+        request->readyState() == net::HttpRequest::kCompleted && request->responseText(&answer);
     const unsigned exitCode = exchanged ? useAnswer(query, answer) : kGaveUp;
     TRACE("brelix", "service query for %s ended with %u", query.ProgramID.c_str(), exitCode);
     request->abort();

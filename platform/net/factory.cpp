@@ -29,15 +29,15 @@ template <class T> std::unique_ptr<T> make(NetObject which) {
 } // namespace
 
 std::unique_ptr<HttpRequest> createHttpRequest() {
-    return make<HttpRequest>(NetObject::HttpRequest);
+    return make<HttpRequest>(NetObject::kHttpRequest);
 }
 
 std::unique_ptr<XmlDocument> createXmlDocument() {
-    return make<XmlDocument>(NetObject::XmlDocument);
+    return make<XmlDocument>(NetObject::kXmlDocument);
 }
 
 std::unique_ptr<FtpSession> createFtpSession() {
-    return make<FtpSession>(NetObject::FtpSession);
+    return make<FtpSession>(NetObject::kFtpSession);
 }
 
 void refuseCreation(NetObject which, bool r) {

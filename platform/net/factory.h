@@ -10,7 +10,7 @@ class FtpSession;
 class HttpRequest;
 class XmlDocument;
 
-enum class NetObject { HttpRequest, XmlDocument, FtpSession };
+enum class NetObject { kHttpRequest, kXmlDocument, kFtpSession };
 
 std::unique_ptr<HttpRequest> createHttpRequest();
 std::unique_ptr<XmlDocument> createXmlDocument();

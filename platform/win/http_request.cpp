@@ -86,9 +86,9 @@ bool HttpRequest::send(const std::string& body) {
 }
 
 int HttpRequest::readyState() const {
-    long state = Uninitialized;
+    long state = kUninitialized;
     if (!state_->request || com::FAILED(state_->request->get_readyState(&state)))
-        return Uninitialized;
+        return kUninitialized;
     return static_cast<int>(state);
 }
 

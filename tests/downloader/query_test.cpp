@@ -156,12 +156,12 @@ TEST_F(Query, WhichAnswersStartAFetch) {
 
 TEST_F(Query, GivesUpWhenAnObjectOrTheServerIsMissing) {
     server.answer(200, response("1234567host FILE=/a USER=u PWD=p"));
-    net::refuseCreation(net::NetObject::HttpRequest, true);
+    net::refuseCreation(net::NetObject::kHttpRequest, true);
     EXPECT_EQ(run(), 1u);
     EXPECT_TRUE(server.requests().empty());
     net::resetCreation();
 
-    net::refuseCreation(net::NetObject::XmlDocument, true);
+    net::refuseCreation(net::NetObject::kXmlDocument, true);
     EXPECT_EQ(run(), 1u);
     EXPECT_EQ(server.requests().size(), 1u);
     net::resetCreation();

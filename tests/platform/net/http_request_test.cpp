@@ -34,9 +34,9 @@ class Http : public testing::Test {
 
 TEST_F(Http, SendsTheBodyWithTheHeaderAndNoUnaskedCredentials) {
     server.answer(200, "<ok/>");
-    EXPECT_EQ(request.readyState(), net::HttpRequest::Uninitialized);
+    EXPECT_EQ(request.readyState(), net::HttpRequest::kUninitialized);
     ASSERT_TRUE(exchange("<KwApplication ProgramID='TNV' />", "tunavo", "s3cret:pw"));
-    EXPECT_EQ(request.readyState(), net::HttpRequest::Completed);
+    EXPECT_EQ(request.readyState(), net::HttpRequest::kCompleted);
     std::string text;
     ASSERT_TRUE(request.responseText(&text));
     EXPECT_EQ(text, "<ok/>");
@@ -117,7 +117,7 @@ TEST_F(Http, RefusesWhatIsNotASynchronousHttpRequest) {
     for (const Case& c : cases) {
         EXPECT_FALSE(request.open(c.method, c.url, c.async, "", "")) << c.method << " " << c.url;
         EXPECT_FALSE(request.send("x"));
-        EXPECT_EQ(request.readyState(), net::HttpRequest::Uninitialized);
+        EXPECT_EQ(request.readyState(), net::HttpRequest::kUninitialized);
     }
     EXPECT_TRUE(request.open("POST", server.url(), false, "", ""));
     EXPECT_FALSE(request.setRequestHeader("X-Split", "a\r\nInjected: yes"));
@@ -175,7 +175,7 @@ TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
     const Stopwatch watch;
     EXPECT_FALSE(exchange("x"));
     EXPECT_LT(watch.elapsedMs(), 5000);
-    EXPECT_NE(request.readyState(), net::HttpRequest::Completed);
+    EXPECT_NE(request.readyState(), net::HttpRequest::kCompleted);
 }
 
 TEST_F(Http, AbortingEndsAnExchangeUnderWayAndRefusesNewOnes) {
@@ -198,7 +198,7 @@ TEST_F(Http, AbortingEndsAnExchangeUnderWayAndRefusesNewOnes) {
 TEST_F(Http, NobodyListeningFails) {
     ASSERT_TRUE(request.open("POST", "http://127.0.0.1:1/ads", false, "", "")); // a closed port
     EXPECT_FALSE(request.send("x"));
-    EXPECT_EQ(request.readyState(), net::HttpRequest::Open);
+    EXPECT_EQ(request.readyState(), net::HttpRequest::kOpen);
 }
 
 } // namespace
