@@ -34,11 +34,11 @@ bool hasAudioExtension(const std::string& path) {
 
 const char* modeText(Mode mode) {
     switch (mode) {
-    case Mode::Playing:
+    case Mode::kPlaying:
         return "playing";
-    case Mode::Paused:
+    case Mode::kPaused:
         return "paused";
-    case Mode::Stopped:
+    case Mode::kStopped:
         break;
     }
     return "stopped";
@@ -72,7 +72,7 @@ uint32_t Session::execute(const std::string& text, std::string* reply) {
     Command command;
     if (uint32_t err = parseCommand(text, &command))
         return err;
-    if (command.verb == Verb::Open)
+    if (command.verb == Verb::kOpen)
         return open(command);
 
     if (command.device == "all") {
@@ -82,7 +82,7 @@ uint32_t Session::execute(const std::string& text, std::string* reply) {
             if (uint32_t err = run(command, *entry.second, reply))
                 result = err;
         }
-        if (command.verb == Verb::Close)
+        if (command.verb == Verb::kClose)
             devices_.clear();
         return result;
     }
@@ -91,7 +91,7 @@ uint32_t Session::execute(const std::string& text, std::string* reply) {
     if (it == devices_.end())
         return kErrInvalidDeviceName;
     uint32_t err = run(command, *it->second, reply);
-    if (command.verb == Verb::Close)
+    if (command.verb == Verb::kClose)
         devices_.erase(it);
     return err;
 }
@@ -129,21 +129,21 @@ uint32_t Session::open(const Command& command) {
 uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
     Device& device = *open.device;
     switch (command.verb) {
-    case Verb::Open:
+    case Verb::kOpen:
         break;
-    case Verb::Close:
+    case Verb::kClose:
         return device.stop();
-    case Verb::Play:
+    case Verb::kPlay:
         if (const Param* from = command.find("from"))
             return device.playFrom(from->number);
         return device.play();
-    case Verb::Resume:
-        return device.mode() == Mode::Paused ? device.play() : kOk;
-    case Verb::Pause:
+    case Verb::kResume:
+        return device.mode() == Mode::kPaused ? device.play() : kOk;
+    case Verb::kPause:
         return device.pause();
-    case Verb::Stop:
+    case Verb::kStop:
         return device.stop();
-    case Verb::Status: {
+    case Verb::kStatus: {
         if (command.params.size() != 1)
             return kErrMissingParameter;
         const std::string& item = command.params[0].keyword;
@@ -163,7 +163,7 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
             *reply = "true";
         return kOk;
     }
-    case Verb::Set: {
+    case Verb::kSet: {
         if (command.params.empty())
             return kErrMissingParameter;
         uint32_t result = kOk;
@@ -189,7 +189,7 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
         }
         return result;
     }
-    case Verb::SetAudio: {
+    case Verb::kSetAudio: {
         const Param* volume = command.find("volume to");
         if (!volume)
             return kErrMissingParameter;
