@@ -6,20 +6,10 @@
 #include "platform/net/ftp_session.h"
 #include "platform/trace.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 
 namespace brelix {
-namespace {
-
-std::atomic<FetchObserver> observer{nullptr};
-
-} // namespace
-
-void setFetchObserver(FetchObserver o) {
-    observer.store(o);
-}
 
 bool passiveMode(int32_t passive) {
     const int32_t flags = passive == 1 ? kInternetFlagPassive : passive;
@@ -28,7 +18,7 @@ bool passiveMode(int32_t passive) {
 
 unsigned FetchFileThread(void* params) {
     std::unique_ptr<FetchParams> block(static_cast<FetchParams*>(params));
-    if (FetchObserver o = observer.load(); o && !o(*block))
+    if (FetchObserver o = ScopedFetchObserver::current(); o && !o(*block))
         return 0;
     FetchFile fetch;
     fetch.Proxy = fieldText(block->Proxy);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "downloader/fetch_params.h"
+#include "downloader/scoped_hook.h"
 
 #include <cstdint>
 #include <string>
@@ -38,8 +39,7 @@ void fetchFile(const FetchFile& fetch);
 
 // Test seam: called on the fetch thread with each block it receives, before
 // the block is copied and released; returning false ends the fetch there.
-// Null (the default) to observe nothing.
 using FetchObserver = bool (*)(const FetchParams& block);
-void setFetchObserver(FetchObserver observer);
+using ScopedFetchObserver = ScopedHook<FetchObserver>;
 
 } // namespace brelix

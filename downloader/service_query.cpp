@@ -4,24 +4,14 @@
 #include "downloader/platform.h"
 #include "platform/trace.h"
 
-#include <atomic>
 #include <memory>
 
 namespace brelix {
-namespace {
-
-std::atomic<QueryObserver> observer{nullptr};
-
-} // namespace
-
-void setQueryObserver(QueryObserver o) {
-    observer.store(o);
-}
 
 unsigned ServiceQueryThread(void* params) {
     com::OleInitialize(nullptr);
     std::unique_ptr<QueryParams> block(static_cast<QueryParams*>(params));
-    if (QueryObserver o = observer.load())
+    if (QueryObserver o = ScopedQueryObserver::current())
         o(*block);
     ServiceQuery query;
     query.HttpServer = fieldText(block->HttpServer);

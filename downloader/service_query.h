@@ -2,6 +2,7 @@
 #pragma once
 
 #include "downloader/query_params.h"
+#include "downloader/scoped_hook.h"
 
 #include <cstdint>
 #include <string>
@@ -31,8 +32,8 @@ unsigned ServiceQueryThread(void* params);
 unsigned queryAdService(const ServiceQuery& query);
 
 // Test seam: called on the worker with each block it receives, before the
-// block is copied and released. Null (the default) to observe nothing.
+// block is copied and released.
 using QueryObserver = void (*)(const QueryParams& block);
-void setQueryObserver(QueryObserver observer);
+using ScopedQueryObserver = ScopedHook<QueryObserver>;
 
 } // namespace brelix

@@ -40,7 +40,6 @@ class Ftp : public testing::Test {
         server = std::make_unique<FtpTestServer>(root, "ads", "ftp-pw");
         ASSERT_TRUE(server->running());
     }
-    void TearDown() override { net::resetLimits(); }
 
     bool fetch(const std::string& remote, bool failIfExists = false, bool binary = true,
                bool passive = true, const std::string& password = "ftp-pw") {
@@ -113,7 +112,7 @@ TEST_F(Ftp, AFailedGetLeavesThePreviousFileAndNoTemporary) {
 TEST_F(Ftp, AFileOverTheLimitIsDropped) {
     net::Limits l;
     l.maxFileBytes = banner.size() - 1;
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     EXPECT_FALSE(fetch("banner.swf"));
     EXPECT_TRUE(namesIn(local).empty());
 }
@@ -164,7 +163,7 @@ TEST(FtpAuthority, OnlyAHostWithAnOptionalPort) {
 TEST_F(Ftp, ASilentServerMeetsTheTimeLimit) {
     net::Limits l;
     l.totalMs = 300;
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     HttpTestServer silent; // accepts, never greets
     silent.keepSilent();
     net::FtpSession ftp;
