@@ -1,5 +1,6 @@
 #include "platform/files/drive_map.h"
 
+#include "platform/ascii_case.h"
 #include "platform/files/drive_letters.h"
 #include "platform/files/windows_name.h"
 
@@ -185,11 +186,11 @@ bool DriveMap::toUnixPath(const std::string& path, std::string* unixPath) const 
         *unixPath = path;
         return true;
     }
-    if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
+    if (path.size() < 2 || path[1] != ':' || !ascii::isLetter(path[0]))
         return false;
     if (path.size() > 2 && path[2] != '\\')
         return false; // "C:foo" is relative to a current folder we do not have
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    const char letter = ascii::toUpper(path[0]);
     for (const Drive& d : drives_) {
         if (d.letter != letter)
             continue;
