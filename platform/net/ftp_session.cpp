@@ -2,8 +2,8 @@
 
 #include "platform/net/curl_handle.h"
 #include "platform/net/limits.h"
-#include "platform/net/replacing_file.h"
 #include "platform/percent_encoding.h"
+#include "platform/storage/replacing_file.h"
 #include "platform/trace.h"
 
 #include <cctype>
@@ -47,7 +47,7 @@ bool oneLine(const std::string& s) {
 }
 
 struct Sink {
-    ReplacingFile* file;
+    storage::ReplacingFile* file;
     std::size_t written;
     std::size_t limit;
 };
@@ -153,9 +153,9 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
     const std::string path = encodePath(remoteFile);
     if (path.empty() || path.back() == '/' || localFile.empty() || localFile[0] != '/')
         return false;
-    if (failIfExists && pathExists(localFile))
+    if (failIfExists && storage::pathExists(localFile))
         return false;
-    ReplacingFile file(localFile);
+    storage::ReplacingFile file(localFile);
     if (!file.create()) {
         TRACE("net", "cannot write beside %s", localFile.c_str());
         return false;

@@ -2,7 +2,7 @@
 #include "platform/net/ftp_session.h"
 
 #include "platform/net/limits.h"
-#include "platform/net/replacing_file.h"
+#include "platform/storage/replacing_file.h"
 #include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
 #include "tests/support/file_text.h"
@@ -127,7 +127,7 @@ TEST_F(Ftp, ConnectFailsOnARefusedLoginOrABadHost) {
     EXPECT_FALSE(ftp.connect("", "ads", "ftp-pw", true));
     ASSERT_TRUE(ftp.connect(server->host(), "ads", "ftp-pw", true));
     EXPECT_FALSE(ftp.getFile("banner.swf", "advflash.swf", false, true)); // not a full path
-    EXPECT_FALSE(net::pathExists("advflash.swf"));
+    EXPECT_FALSE(storage::pathExists("advflash.swf"));
     ftp.close();
     ASSERT_TRUE(ftp.open(""));
     EXPECT_FALSE(ftp.connect("127.0.0.1:1", "ads", "ftp-pw", true)); // nobody listens
