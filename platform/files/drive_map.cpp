@@ -2,6 +2,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/files/drive_letters.h"
+#include "platform/files/file_kind.h"
 #include "platform/files/windows_name.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <poll.h>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
@@ -34,11 +34,6 @@ std::string unescapeMountField(const std::string& field) {
         }
     }
     return out;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
