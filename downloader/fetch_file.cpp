@@ -21,15 +21,11 @@ unsigned FetchFileThread(void* params) {
     if (FetchObserver o = ScopedFetchObserver::current(); o && !o(*block))
         return 0;
     FetchFile fetch;
-    fetch.Proxy = fieldText(block->Proxy);
+    readTransferSettings(*block, fetch);
     fetch.FtpServer = fieldText(block->FtpServer);
     fetch.FtpUserName = fieldText(block->FtpUserName);
     fetch.FtpPassword = fieldText(block->FtpPassword);
-    fetch.LocalFile = fieldText(block->LocalFile);
     fetch.RemoteFile = fieldText(block->RemoteFile);
-    fetch.Passive = block->Passive;
-    fetch.FailIfExists = block->FailIfExists;
-    fetch.TransferType = block->TransferType;
     block.reset(); // the block is not read after the copy
     try {
         fetchFile(fetch);

@@ -3,6 +3,7 @@
 
 #include "downloader/fetch_params.h"
 #include "downloader/scoped_hook.h"
+#include "downloader/transfer_settings.h"
 
 #include <cstdint>
 #include <string>
@@ -10,16 +11,11 @@
 namespace brelix {
 
 // The fetch's own copy of its block.
-struct FetchFile {
-    std::string Proxy;
+struct FetchFile : TransferSettings {
     std::string FtpServer;
     std::string FtpUserName;
     std::string FtpPassword; // never traced
-    std::string LocalFile;
     std::string RemoteFile;
-    int32_t Passive = 0;
-    int32_t FailIfExists = 0;
-    int32_t TransferType = 0;
 };
 
 // The connection flags' passive bit.

@@ -14,15 +14,11 @@ unsigned ServiceQueryThread(void* params) {
     if (QueryObserver o = ScopedQueryObserver::current())
         o(*block);
     ServiceQuery query;
+    readTransferSettings(*block, query);
     query.HttpServer = fieldText(block->HttpServer);
     query.UserName = fieldText(block->UserName);
     query.Password = fieldText(block->Password);
     query.ProgramID = fieldText(block->ProgramID);
-    query.Proxy = fieldText(block->Proxy);
-    query.LocalFile = fieldText(block->LocalFile);
-    query.Passive = block->Passive;
-    query.FailIfExists = block->FailIfExists;
-    query.TransferType = block->TransferType;
     block.reset(); // the block is not read after the copy
     const unsigned exitCode = queryAdService(query);
     com::OleUninitialize();

@@ -3,6 +3,7 @@
 
 #include "downloader/query_params.h"
 #include "downloader/scoped_hook.h"
+#include "downloader/transfer_settings.h"
 
 #include <cstdint>
 #include <string>
@@ -10,16 +11,11 @@
 namespace brelix {
 
 // The worker's own copy of its block.
-struct ServiceQuery {
+struct ServiceQuery : TransferSettings {
     std::string HttpServer;
     std::string UserName;
     std::string Password; // never traced
     std::string ProgramID;
-    std::string Proxy;
-    std::string LocalFile;
-    int32_t Passive = 0;
-    int32_t FailIfExists = 0;
-    int32_t TransferType = 0;
 };
 
 // Thread procedure: takes ownership of params (a QueryParams from new),
