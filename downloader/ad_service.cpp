@@ -23,16 +23,12 @@ constexpr unsigned kGaveUp = 1;
 // value does not fit its field (it is never cut).
 std::unique_ptr<FetchParams> fetchBlock(const ServiceQuery& query, const AnswerValues& answer) {
     std::unique_ptr<FetchParams> block(new (std::nothrow) FetchParams);
-    if (!block || !copyToField(block->Proxy, query.Proxy) ||
+    if (!block || !writeTransferSettings(query, *block) ||
         !copyToField(block->FtpServer, answer.FtpServer) ||
         !copyToField(block->FtpUserName, answer.FtpUserName) ||
         !copyToField(block->FtpPassword, answer.FtpPassword) ||
-        !copyToField(block->LocalFile, query.LocalFile) ||
         !copyToField(block->RemoteFile, answer.RemoteFile))
         return nullptr;
-    block->Passive = query.Passive;
-    block->FailIfExists = query.FailIfExists;
-    block->TransferType = query.TransferType;
     return block;
 }
 

@@ -4,6 +4,7 @@
 #include "downloader/kwfile_idl.h"
 #include "platform/com/creation.h"
 #include "platform/com/progid.h"
+#include "platform/com/ref.h"
 #include "platform/com/registry.h"
 #include "platform/com/server_library.h"
 
@@ -80,15 +81,14 @@ void CreateByProgId(benchmark::State& state) {
     }
     for (auto _ : state) {
         com::CLSID clsid;
-        com::IDispatch* object = nullptr;
+        com::Ref<com::IDispatch> object;
         com::CLSIDFromProgID(u"Brelix.KwFile", &clsid);
         com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, brelix::IID_IKwFile,
-                              reinterpret_cast<void**>(&object));
+                              object.putVoid());
         if (!object) {
             state.SkipWithError("creation failed");
             break;
         }
-        object->Release();
     }
     com::CoFreeUnusedLibraries();
 }
@@ -99,11 +99,11 @@ void PutStringProperty(benchmark::State& state) {
     auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::kExportRegisterServer,
                                         nullptr, nullptr);
     com::CLSID clsid;
-    com::IDispatch* object = nullptr;
+    com::Ref<com::IDispatch> object;
     if (!lib || lib->registerServer()() != com::S_OK ||
         com::CLSIDFromProgID(u"Brelix.KwFile", &clsid) != com::S_OK ||
         com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, brelix::IID_IKwFile,
-                              reinterpret_cast<void**>(&object)) != com::S_OK) {
+                              object.putVoid()) != com::S_OK) {
         state.SkipWithError("KwFile cannot be created");
         return;
     }
@@ -116,7 +116,7 @@ void PutStringProperty(benchmark::State& state) {
         object->Invoke(brelix::DISPID_LocalFile, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT, &args,
                        nullptr, nullptr, nullptr);
     com::VariantClear(&value);
-    object->Release();
+    object.reset();
     com::CoFreeUnusedLibraries();
 }
 BENCHMARK(PutStringProperty);

@@ -1,5 +1,6 @@
 #include "platform/com/creation.h"
 
+#include "platform/com/ref.h"
 #include "platform/com/registry.h"
 #include "platform/com/server_library.h"
 #include "platform/trace.h"
@@ -97,14 +98,12 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFII
     *out = nullptr;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(clsid, clsctx, nullptr, IID_IClassFactory,
-                                  reinterpret_cast<void**>(&factory));
+    Ref<IClassFactory> factory;
+    const HRESULT hr =
+        CoGetClassObject(clsid, clsctx, nullptr, IID_IClassFactory, factory.putVoid());
     if (FAILED(hr))
         return hr;
-    hr = factory->CreateInstance(nullptr, iid, out);
-    factory->Release();
-    return hr;
+    return factory->CreateInstance(nullptr, iid, out);
 }
 
 void CoFreeUnusedLibraries() {

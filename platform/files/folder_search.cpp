@@ -1,12 +1,12 @@
 #include "platform/files/folder_search.h"
 
+#include "platform/ascii_case.h"
 #include "platform/files/drive_map.h"
 #include "platform/files/name_order.h"
 #include "platform/files/windows_name.h"
 #include "platform/trace.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,11 +24,6 @@ struct FolderSearch {
 };
 
 namespace {
-
-char lower(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 128 ? static_cast<char>(std::tolower(u)) : c;
-}
 
 bool inGroup(gid_t gid) {
     if (getegid() == gid)
@@ -131,7 +126,7 @@ bool matchesPattern(const std::string& pattern, const std::string& name) {
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+                   (pattern[p] == '?' || ascii::toLower(pattern[p]) == ascii::toLower(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string::npos) {

@@ -1,5 +1,7 @@
 #include "platform/files/name_order.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -53,7 +55,7 @@ size_t decodeUtf8(std::string_view s, size_t i, char32_t* c) {
 
 char32_t FoldCase(char32_t c) {
     if (c < 0x80)
-        return c >= 'A' && c <= 'Z' ? c + 32 : c;
+        return static_cast<char32_t>(ascii::toLower(static_cast<char>(c)));
     const auto run = std::upper_bound(std::begin(kFoldRuns), std::end(kFoldRuns), c,
                                       [](char32_t v, const FoldRun& r) { return v < r.first; });
     if (run == std::begin(kFoldRuns))

@@ -1,5 +1,6 @@
 #include "platform/mci/session.h"
 
+#include "platform/ascii_case.h"
 #include "platform/files/drive_map.h"
 #include "platform/files/file_uri.h"
 #include "platform/files/short_alias.h"
@@ -8,25 +9,13 @@
 #include "platform/mci/mci_errors.h"
 #include "platform/trace.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <strings.h>
-
 namespace mci {
 namespace {
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 bool hasAudioExtension(const std::string& path) {
     static const char* const kExtensions[] = {".mp3", ".mp2", ".mpa"};
     for (const char* ext : kExtensions) {
-        size_t n = std::strlen(ext);
-        if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0)
+        if (ascii::endsWithIgnoringCase(path, ext))
             return true;
     }
     return false;
@@ -87,7 +76,7 @@ uint32_t Session::execute(const std::string& text, std::string* reply) {
         return result;
     }
 
-    auto it = devices_.find(lowered(command.device));
+    auto it = devices_.find(ascii::lowered(command.device));
     if (it == devices_.end())
         return kErrInvalidDeviceName;
     uint32_t err = run(command, *it->second, reply);
@@ -101,12 +90,12 @@ uint32_t Session::open(const Command& command) {
     if (element.empty())
         return kErrFilenameRequired;
     const Param* alias = command.find("alias");
-    const std::string key = lowered(alias ? alias->word : element);
+    const std::string key = ascii::lowered(alias ? alias->word : element);
     if (devices_.count(key))
         return kErrDuplicateAlias;
 
     const Param* type = command.find("type");
-    if (type && strcasecmp(type->word.c_str(), "MPEGVideo") != 0)
+    if (type && !ascii::equalsIgnoringCase(type->word, "MPEGVideo"))
         return kErrInvalidDeviceName;
     if (!type && !hasAudioExtension(element))
         return kErrExtensionNotFound;
@@ -172,7 +161,7 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
             if (p.keyword == "time format") {
                 // This device type keeps milliseconds; callers that ask for
                 // another format go on reading milliseconds.
-                const std::string f = lowered(p.word);
+                const std::string f = ascii::lowered(p.word);
                 if (f != "milliseconds" && f != "ms")
                     err = kErrBadTimeFormat;
             } else if (p.keyword == "speed") {

@@ -40,13 +40,11 @@ std::unique_ptr<FtpSession> createFtpSession() {
     return make<FtpSession>(NetObject::kFtpSession);
 }
 
-void refuseCreation(NetObject which, bool r) {
-    refused[static_cast<int>(which)].store(r);
-}
+ScopedRefusal::ScopedRefusal(NetObject which)
+    : which_(which), previous_(refused[static_cast<int>(which)].exchange(true)) {}
 
-void resetCreation() {
-    for (auto& r : refused)
-        r.store(false);
+ScopedRefusal::~ScopedRefusal() {
+    refused[static_cast<int>(which_)].store(previous_);
 }
 
 } // namespace net

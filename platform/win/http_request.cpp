@@ -36,11 +36,7 @@ struct Bstr {
 } // namespace
 
 struct HttpRequest::State {
-    IXMLHTTPRequest* request = nullptr;
-    ~State() {
-        if (request)
-            request->Release();
-    }
+    com::Ref<IXMLHTTPRequest> request;
 };
 
 HttpRequest::HttpRequest() : state_(std::make_unique<State>()) {

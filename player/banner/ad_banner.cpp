@@ -45,14 +45,13 @@ void AdBanner::ReadAdConfig() {
 }
 
 void AdBanner::StartAdDownload() {
-    com::IDispatch* created = nullptr;
-    com::HRESULT hr = seams_.CreateObject(&created);
+    com::Ref<com::IDispatch> created;
+    com::HRESULT hr = seams_.CreateObject(created.put());
     if (com::SUCCEEDED(hr) && !created)
         hr = com::E_POINTER;
     if (com::SUCCEEDED(hr)) {
         // A new object takes the place of one from an earlier call.
-        Unload();
-        adDownloader_ = created;
+        adDownloader_ = std::move(created);
         hr = DriveAdDownloader(*adDownloader_, settings_, DownloadedBanner());
     }
     TRACE("banner", "download: 0x%08x", unsigned(hr));
@@ -66,10 +65,7 @@ void AdBanner::Startup() {
 }
 
 void AdBanner::Unload() {
-    if (com::IDispatch* object = adDownloader_) {
-        adDownloader_ = nullptr;
-        object->Release();
-    }
+    adDownloader_.reset();
 }
 
 } // namespace tunavo

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/com/hresult.h"
+#include "platform/com/ref.h"
 #include "player/banner/ad_config.h"
 
 #include <functional>
@@ -50,7 +51,7 @@ class AdBanner {
     std::string LocalBanner() const { return folder_ + "/locflash.swf"; }
     std::string DownloadedBanner() const { return writableFolder_ + "/advflash.swf"; }
     const AdSettings& Settings() const { return settings_; }
-    com::IDispatch* AdDownloader() const { return adDownloader_; }
+    com::IDispatch* AdDownloader() const { return adDownloader_.get(); }
 
   private:
     std::unique_ptr<BannerControl> control_;
@@ -58,7 +59,7 @@ class AdBanner {
     std::string writableFolder_;
     AdBannerSeams seams_;
     AdSettings settings_;
-    com::IDispatch* adDownloader_ = nullptr;
+    com::Ref<com::IDispatch> adDownloader_;
 };
 
 } // namespace tunavo

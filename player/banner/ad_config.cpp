@@ -1,5 +1,6 @@
 #include "player/banner/ad_config.h"
 
+#include "platform/ascii_case.h"
 #include "platform/trace.h"
 #include "player/banner/config_items.h"
 #include "player/banner/mdl_crypt.h"
@@ -20,17 +21,10 @@ std::string TrimSpaces(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string LowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::string DecodeItem(const ConfigItem& item) {
     if (item.overlong)
         return {};
-    return LowerCase(mdlCrypt::DecodeDigitPairs(TrimSpaces(item.text)));
+    return ascii::lowered(mdlCrypt::DecodeDigitPairs(TrimSpaces(item.text)));
 }
 
 } // namespace

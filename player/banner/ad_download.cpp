@@ -3,6 +3,7 @@
 #include "downloader/kwfile_idl.h"
 #include "platform/com/creation.h"
 #include "platform/com/progid.h"
+#include "platform/com/ref.h"
 #include "platform/trace.h"
 #include "player/banner/ad_config.h"
 
@@ -62,13 +63,12 @@ com::HRESULT CreateAdDownloader(com::IDispatch** out) {
     com::HRESULT hr = com::CLSIDFromProgID(progId.c_str(), &clsid);
     if (com::FAILED(hr))
         return hr;
-    com::IUnknown* unknown = nullptr;
+    com::Ref<com::IUnknown> unknown;
     hr = com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IUnknown,
-                               reinterpret_cast<void**>(&unknown));
+                               unknown.putVoid());
     if (com::FAILED(hr))
         return hr;
     hr = unknown->QueryInterface(brelix::IID_IKwFile, reinterpret_cast<void**>(out));
-    unknown->Release();
     if (com::FAILED(hr))
         *out = nullptr;
     return hr;

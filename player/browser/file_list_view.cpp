@@ -1,17 +1,13 @@
 #include "player/browser/file_list_view.h"
 
+#include "player/browser/item_bytes.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include <algorithm>
 
 namespace tunavo {
-namespace {
-
-// A file name need not be UTF-8: the row keeps its bytes for the playlist.
-constexpr int kBytesRole = Qt::UserRole;
-
-} // namespace
 
 FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("FileList"));
@@ -31,7 +27,7 @@ void FileListView::AddRows(const std::vector<NewRow>& rows) {
     for (const NewRow& row : rows) {
         auto* item = new QTreeWidgetItem(
             {QString::fromStdString(row.text), QString::fromStdString(row.size)});
-        item->setData(0, kBytesRole, QByteArray::fromStdString(row.text));
+        item->setData(0, kBytesRole, BytesData(row.text));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (row.colour)
             item->setForeground(0, QColor(row.colour->r, row.colour->g, row.colour->b));
@@ -46,7 +42,7 @@ QTreeWidgetItem* FileListView::Row(int index) const {
 
 std::string FileListView::RowText(int index) const {
     const QTreeWidgetItem* row = Row(index);
-    return row ? row->data(0, kBytesRole).toByteArray().toStdString() : std::string();
+    return row ? TextOfBytesData(row->data(0, kBytesRole)) : std::string();
 }
 
 std::string FileListView::SubItemText(int index) const {

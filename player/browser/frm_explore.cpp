@@ -11,6 +11,7 @@
 #include "player/browser/sorted_list.h"
 #include "player/main/logic/playlist.h"
 #include "player/main/logic/text.h"
+#include "player/main/logic/twips.h"
 #include "player/main/logic/variables.h"
 
 #include <QAction>
@@ -24,10 +25,7 @@
 namespace tunavo {
 namespace {
 
-// Twips at 96 dots per inch.
-constexpr int Px(int twips) {
-    return (twips + 7) / 15;
-}
+using layout::Px;
 
 constexpr int kClientWidth = 9615, kClientHeight = 6120;
 constexpr int kNameBufferLength = 255;

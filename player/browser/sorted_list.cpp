@@ -1,14 +1,9 @@
 #include "player/browser/sorted_list.h"
 
 #include "platform/files/name_order.h"
+#include "player/browser/item_bytes.h"
 
 namespace tunavo {
-namespace {
-
-// An item need not be UTF-8 (a folder name with its marker): keep its bytes.
-constexpr int kBytesRole = Qt::UserRole;
-
-} // namespace
 
 SortedList::SortedList(QWidget* parent) : QListWidget(parent) {
     setObjectName(QStringLiteral("List1"));
@@ -26,13 +21,13 @@ void SortedList::AddItem(const std::string& text) {
             low = mid + 1;
     }
     auto* item = new QListWidgetItem(QString::fromStdString(text));
-    item->setData(kBytesRole, QByteArray::fromStdString(text));
+    item->setData(kBytesRole, BytesData(text));
     insertItem(low, item);
 }
 
 std::string SortedList::List(int i) const {
     const QListWidgetItem* it = item(i);
-    return it ? it->data(kBytesRole).toByteArray().toStdString() : std::string();
+    return it ? TextOfBytesData(it->data(kBytesRole)) : std::string();
 }
 
 } // namespace tunavo

@@ -1,6 +1,7 @@
 #include "player/desktop/file_intake.h"
 
 #include "platform/files/drive_map.h"
+#include "platform/files/file_kind.h"
 #include "platform/files/folder_search.h"
 #include "platform/files/name_order.h"
 #include "player/main/logic/playlist.h"
@@ -9,23 +10,12 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
-#include <sys/stat.h>
 
 namespace tunavo {
 
 namespace {
 
 constexpr const char* kMp3Pattern = "*.mp3"; // what the browser lists
-
-bool IsFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string realPath(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
@@ -37,7 +27,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }
 
 bool IsMp3File(const std::string& folder, const std::string& name) {
-    return files::matchesPattern(kMp3Pattern, name) && IsFile(Joined(folder, name));
+    return files::matchesPattern(kMp3Pattern, name) && files::isFile(Joined(folder, name));
 }
 
 } // namespace
@@ -50,7 +40,7 @@ std::string AbsolutePath(const std::string& path, const std::string& cwd) {
         full.pop_back();
     const size_t slash = full.rfind('/');
     const std::string name = full.substr(slash + 1);
-    if (name == "." || name == ".." || name.empty() || IsFolder(full))
+    if (name == "." || name == ".." || name.empty() || files::isFolder(full))
         return realPath(full);
     const std::string folder = realPath(slash == 0 ? "/" : full.substr(0, slash));
     return folder.empty() ? std::string() : Joined(folder, name);
@@ -61,7 +51,7 @@ std::vector<std::string> Mp3Files(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         if (path.empty() || path[0] != '/')
             continue;
-        if (!IsFolder(path)) {
+        if (!files::isFolder(path)) {
             const size_t slash = path.rfind('/');
             if (IsMp3File(path.substr(0, slash), path.substr(slash + 1)))
                 out.push_back(path);

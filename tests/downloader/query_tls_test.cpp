@@ -26,17 +26,13 @@ class QueryTls : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(makeTestCertificates(dir.path(), &certs));
         Fetches::clear();
-        brelix::setFetchObserver(catchFetch);
         query.UserName = "tunavo";
         query.Password = "http-pw-17";
         query.ProgramID = "TNV";
         query.LocalFile = "/tmp/advflash.swf";
         query.Passive = 1;
     }
-    void TearDown() override {
-        net::setExtraAuthorities("");
-        brelix::setFetchObserver(nullptr);
-    }
+    void TearDown() override { net::setExtraAuthorities(""); }
 
     unsigned run() {
         const unsigned exitCode = brelix::queryAdService(query);
@@ -48,6 +44,7 @@ class QueryTls : public testing::Test {
                                "FILE=/b.swf USER=anon PWD=pw</FeedbackMsg></ResponseFromService>";
     TempDir dir;
     TestCertificates certs;
+    const brelix::ScopedFetchObserver observer{catchFetch};
     brelix::ServiceQuery query;
 };
 

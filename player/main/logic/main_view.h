@@ -12,6 +12,23 @@ namespace tunavo {
 // artist and play mode.
 enum class Label { LengthA, PositionA, ELTimeA, ELTimeB, ELTimeC, ELTimeD, ArtistA, PlayMode1 };
 
+inline constexpr Label kAllLabels[] = {Label::LengthA, Label::PositionA, Label::ELTimeA,
+                                       Label::ELTimeB, Label::ELTimeC,   Label::ELTimeD,
+                                       Label::ArtistA, Label::PlayMode1};
+
+// The caption at start; also what every label but the play mode's shows
+// again once no track is loaded.
+constexpr const char* StartCaption(Label label) {
+    switch (label) {
+    case Label::ArtistA:
+        return "No Track loaded.";
+    case Label::PlayMode1:
+        return "Normal play";
+    default:
+        return "0"; // length, position and the elapsed time's digits
+    }
+}
+
 class MainView {
   public:
     virtual ~MainView() = default;

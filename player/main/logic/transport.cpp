@@ -13,7 +13,6 @@ namespace tunavo {
 namespace {
 
 constexpr uint32_t kShortPathLength = 260;
-constexpr const char* kNoTrack = "No Track loaded.";
 
 } // namespace
 
@@ -165,10 +164,9 @@ void Transport::Stop() {
     view_.SetTimer1(false);
     SendCommand(send_, "stop mp3");
     SendCommand(send_, "close all");
-    for (Label label : {Label::LengthA, Label::PositionA, Label::ELTimeA, Label::ELTimeB,
-                        Label::ELTimeC, Label::ELTimeD})
-        view_.SetCaption(label, "0");
-    view_.SetCaption(Label::ArtistA, kNoTrack);
+    for (Label label : kAllLabels)
+        if (label != Label::PlayMode1)
+            view_.SetCaption(label, StartCaption(label));
     view_.ClearProgressBar();
     state_.Vars.setIsPlaying(false);
     deviceOpen_ = false;

@@ -30,7 +30,7 @@ using layout::Px;
 struct LabelDesign {
     const char* name;
     layout::TwipRect rect;
-    const char* caption;
+    const char* caption; // null for a storage label: its StartCaption
     bool autoSize;
     int storage; // a Label holding state, or -1
 };
@@ -38,19 +38,19 @@ struct LabelDesign {
 // In creation order: later labels lie on top of earlier ones.
 constexpr LabelDesign kLabels[] = {
     {"lblArtist", {360, 360, 4815, 255}, "Artist.", false, -1},
-    {"lblArtistA", {1800, 360, 3360, 195}, "No Track loaded.", false, int(Label::ArtistA)},
+    {"lblArtistA", {1800, 360, 3360, 195}, nullptr, false, int(Label::ArtistA)},
     {"lblLength", {360, 600, 555, 195}, "Length.", false, -1},
-    {"lblLengthA", {1800, 600, 90, 195}, "0", true, int(Label::LengthA)},
+    {"lblLengthA", {1800, 600, 90, 195}, nullptr, true, int(Label::LengthA)},
     {"lblPosition", {360, 840, 615, 255}, "Position.", false, -1},
-    {"lblPositionA", {1800, 840, 90, 195}, "0", true, int(Label::PositionA)},
+    {"lblPositionA", {1800, 840, 90, 195}, nullptr, true, int(Label::PositionA)},
     {"lblElTime", {360, 1080, 1005, 195}, "Elapsed Time.", true, -1},
-    {"lblELTimeA", {1800, 1080, 90, 195}, "0", true, int(Label::ELTimeA)},
-    {"lblELTimeB", {1920, 1080, 90, 195}, "0", true, int(Label::ELTimeB)},
+    {"lblELTimeA", {1800, 1080, 90, 195}, nullptr, true, int(Label::ELTimeA)},
+    {"lblELTimeB", {1920, 1080, 90, 195}, nullptr, true, int(Label::ELTimeB)},
     {"Label1", {2070, 1080, 45, 195}, ":", true, -1},
-    {"lblELTimeC", {2160, 1080, 90, 195}, "0", true, int(Label::ELTimeC)},
-    {"lblELTimeD", {2280, 1080, 90, 195}, "0", true, int(Label::ELTimeD)},
+    {"lblELTimeC", {2160, 1080, 90, 195}, nullptr, true, int(Label::ELTimeC)},
+    {"lblELTimeD", {2280, 1080, 90, 195}, nullptr, true, int(Label::ELTimeD)},
     {"lblPlayMode_0", {360, 1320, 795, 195}, "Play Mode.", true, -1},
-    {"lblPlayMode_1", {1800, 1320, 825, 195}, "Normal play", true, int(Label::PlayMode1)},
+    {"lblPlayMode_1", {1800, 1320, 825, 195}, nullptr, true, int(Label::PlayMode1)},
 };
 
 QRect PixelRect(const layout::TwipRect& r) {
@@ -101,7 +101,9 @@ void frmMain::BuildControls() {
     pal.setColor(QPalette::WindowText,
                  QColor(layout::kLabelText.r, layout::kLabelText.g, layout::kLabelText.b));
     for (const LabelDesign& design : kLabels) {
-        auto* label = new QLabel(QString::fromLatin1(design.caption), client_);
+        const char* caption =
+            design.storage >= 0 ? StartCaption(Label(design.storage)) : design.caption;
+        auto* label = new QLabel(QString::fromLatin1(caption), client_);
         label->setObjectName(QString::fromLatin1(design.name));
         label->setFont(font);
         label->setPalette(pal);

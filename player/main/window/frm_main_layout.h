@@ -1,8 +1,9 @@
 // Where everything sits on frmMain, in twips from the client area's top-left
-// corner (15 twips to the pixel), with the colours of the drawn shapes.
+// corner, with the colours of the drawn shapes.
 #pragma once
 
 #include "player/main/logic/colours.h"
+#include "player/main/logic/twips.h"
 
 namespace tunavo::layout {
 
@@ -13,11 +14,6 @@ struct TwipLine {
     int x1, y1, x2, y2;
     Rgb colour;
 };
-
-inline constexpr int kTwipsPerPixel = 15;
-
-// Twips to pixels, halves to even.
-int Px(double twips);
 
 inline constexpr int kOuterWidth = 5670, kOuterHeight = 6900;
 inline constexpr int kClientWidth = 5550, kClientHeight = 6495;

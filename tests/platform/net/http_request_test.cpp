@@ -18,8 +18,6 @@ namespace {
 
 class Http : public testing::Test {
   protected:
-    void TearDown() override { net::resetLimits(); }
-
     // open, header, send; true when the answer came.
     bool exchange(const std::string& body, const std::string& user = "",
                   const std::string& password = "") {
@@ -170,7 +168,7 @@ TEST_F(Http, AnswerOverTheLimitIsDropped) {
 TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
     net::Limits l;
     l.totalMs = 300;
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     server.keepSilent();
     const Stopwatch watch;
     EXPECT_FALSE(exchange("x"));
@@ -181,7 +179,7 @@ TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
 TEST_F(Http, AbortingEndsAnExchangeUnderWayAndRefusesNewOnes) {
     net::Limits l;
     l.connectMs = l.totalMs = 600000; // only the abort can end it
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     server.keepSilent();
     auto pending = std::async(std::launch::async, [this] { return exchange("x"); });
     while (server.heldConnections() == 0 &&

@@ -14,14 +14,12 @@ namespace tunavo::testing {
 
 class PlainView : public MainView {
   public:
-    std::map<Label, std::string> Captions{{Label::LengthA, "0"},
-                                          {Label::PositionA, "0"},
-                                          {Label::ELTimeA, "0"},
-                                          {Label::ELTimeB, "0"},
-                                          {Label::ELTimeC, "0"},
-                                          {Label::ELTimeD, "0"},
-                                          {Label::ArtistA, "No Track loaded."},
-                                          {Label::PlayMode1, "Normal play"}};
+    PlainView() {
+        for (Label l : kAllLabels)
+            Captions[l] = StartCaption(l);
+    }
+
+    std::map<Label, std::string> Captions;
     std::array<Rgb, 9> Lights{};
     std::array<Rgb, 6> Volume{};
     std::vector<int> Strokes; // end of each stroke drawn since the last clear

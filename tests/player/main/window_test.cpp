@@ -13,16 +13,11 @@ namespace {
 class Window : public WindowTest {};
 
 TEST_F(Window, StartsWithTheDesignCaptionsTheStartVolumeAndNothingSent) {
-    const std::pair<Label, const char*> captions[] = {{Label::LengthA, "0"},
-                                                      {Label::PositionA, "0"},
-                                                      {Label::ELTimeA, "0"},
-                                                      {Label::ELTimeB, "0"},
-                                                      {Label::ELTimeC, "0"},
-                                                      {Label::ELTimeD, "0"},
-                                                      {Label::ArtistA, "No Track loaded."},
-                                                      {Label::PlayMode1, "Normal play"}};
-    for (const auto& [label, text] : captions)
-        EXPECT_EQ(Caption(label), text);
+    for (Label label : kAllLabels)
+        EXPECT_EQ(Caption(label), StartCaption(label));
+    EXPECT_EQ(Caption(Label::ArtistA), "No Track loaded.");
+    EXPECT_EQ(Caption(Label::PlayMode1), "Normal play");
+    EXPECT_EQ(Caption(Label::ELTimeD), "0");
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(window.CommandLight(i), kBlack);
     for (int i = 0; i < 6; ++i)

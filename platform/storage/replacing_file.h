@@ -13,12 +13,15 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
-namespace net {
+namespace storage {
 
 class ReplacingFile {
   public:
-    explicit ReplacingFile(std::string target) : target_(std::move(target)) {}
+    // mode: the new file's permissions, less the umask.
+    explicit ReplacingFile(std::string target, mode_t mode = 0666)
+        : target_(std::move(target)), mode_(mode) {}
     ~ReplacingFile(); // removes the temporary file unless committed
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -38,10 +41,11 @@ class ReplacingFile {
 
     std::string target_;
     std::string temp_;
+    mode_t mode_;
     int fd_ = -1;
 };
 
 // True when something (a file, a folder, a dangling link) is at path.
 bool pathExists(const std::string& path);
 
-} // namespace net
+} // namespace storage

@@ -1,4 +1,4 @@
-#include "platform/net/replacing_file.h"
+#include "platform/storage/replacing_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace net {
+namespace storage {
 namespace {
 
 constexpr std::size_t kSuffixDigits = 16;
@@ -131,7 +131,7 @@ bool ReplacingFile::create() {
     sweepStale(folder, name);
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string temp = folder + "/." + name + "." + randomSuffix() + kPartEnd;
-        fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_);
         if (fd_ < 0) {
             if (errno != EEXIST)
                 return false;
@@ -200,4 +200,4 @@ void ReplacingFile::discard() {
     temp_.clear();
 }
 
-} // namespace net
+} // namespace storage

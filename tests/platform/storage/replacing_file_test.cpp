@@ -1,5 +1,5 @@
 // The file that takes its target's place only when complete.
-#include "platform/net/replacing_file.h"
+#include "platform/storage/replacing_file.h"
 
 #include "tests/support/file_text.h"
 #include "tests/support/test_env.h"
@@ -27,7 +27,7 @@ TEST(ReplacingFile, TargetChangesOnlyAtCommit) {
     const std::string target = dir / "advflash.swf";
     std::ofstream(target) << "old";
     {
-        net::ReplacingFile a(target), b(target);
+        storage::ReplacingFile a(target), b(target);
         ASSERT_TRUE(a.create());
         ASSERT_TRUE(b.create());
         EXPECT_NE(a.temporaryPath(), b.temporaryPath());
@@ -45,7 +45,7 @@ TEST(ReplacingFile, TargetChangesOnlyAtCommit) {
 TEST(ReplacingFile, KeepExistingNeverReplacesAFileThatAppeared) {
     TempDir dir;
     const std::string target = dir / "advflash.swf";
-    net::ReplacingFile f(target);
+    storage::ReplacingFile f(target);
     ASSERT_TRUE(f.create());
     ASSERT_TRUE(f.write("fetched", 7));
     std::ofstream(target) << "appeared meanwhile";
@@ -54,7 +54,7 @@ TEST(ReplacingFile, KeepExistingNeverReplacesAFileThatAppeared) {
     EXPECT_EQ(entries(dir.path()), 1u);
 
     std::filesystem::remove(target);
-    net::ReplacingFile g(target);
+    storage::ReplacingFile g(target);
     ASSERT_TRUE(g.create());
     ASSERT_TRUE(g.write("fetched", 7));
     EXPECT_TRUE(g.commit(true));
@@ -66,7 +66,7 @@ TEST(ReplacingFile, NewFileHasTheUsualPermissions) {
     TempDir dir;
     const std::string target = dir / "advflash.swf";
     const mode_t mask = ::umask(022);
-    net::ReplacingFile f(target);
+    storage::ReplacingFile f(target);
     ASSERT_TRUE(f.create());
     ASSERT_TRUE(f.commit(false));
     ::umask(mask);
@@ -78,7 +78,7 @@ TEST(ReplacingFile, NewFileHasTheUsualPermissions) {
 TEST(ReplacingFile, RefusesATargetWithoutAName) {
     TempDir dir;
     for (const std::string& target : {dir.path() + "/", dir.path() + "/.", dir / "missing/x"}) {
-        net::ReplacingFile f(target);
+        storage::ReplacingFile f(target);
         EXPECT_FALSE(f.create()) << target;
     }
 }
@@ -94,7 +94,7 @@ TEST(ReplacingFile, TheNextWriterSweepsWhatAKilledOneLeft) {
         const std::string other = dir / ("x" + name);
         const pid_t child = ::fork();
         if (child == 0) {
-            net::ReplacingFile left(target), elsewhere(other);
+            storage::ReplacingFile left(target), elsewhere(other);
             if (left.create() && left.write("part", 4) && elsewhere.create())
                 ::kill(::getpid(), SIGKILL);
             ::_exit(1);
@@ -104,10 +104,10 @@ TEST(ReplacingFile, TheNextWriterSweepsWhatAKilledOneLeft) {
         ASSERT_TRUE(WIFSIGNALED(status)) << name;
         ASSERT_EQ(entries(dir.path()), 2u) << name; // two temporaries left
 
-        net::ReplacingFile live(target);
+        storage::ReplacingFile live(target);
         ASSERT_TRUE(live.create());
         EXPECT_EQ(entries(dir.path()), 2u) << name; // its own, and the other target's
-        net::ReplacingFile next(target);
+        storage::ReplacingFile next(target);
         ASSERT_TRUE(next.create());
         EXPECT_TRUE(std::filesystem::exists(live.temporaryPath())) << name;
         ASSERT_TRUE(live.write("new", 3));
@@ -124,7 +124,7 @@ TEST(ReplacingFile, ReadOnlyTargetsAndForeignOrDanglingLinksAreRefused) {
     writeFile(target, "old");
     ::chmod(target.c_str(), 0444);
     {
-        net::ReplacingFile f(target);
+        storage::ReplacingFile f(target);
         EXPECT_FALSE(f.create());
     }
     EXPECT_EQ(readFile(target), "old");
@@ -135,7 +135,7 @@ TEST(ReplacingFile, ReadOnlyTargetsAndForeignOrDanglingLinksAreRefused) {
     const std::string folder = dir / "folder.swf";
     std::filesystem::create_directory(folder);
     for (const std::string& refused : {dangling, folder}) {
-        net::ReplacingFile f(refused);
+        storage::ReplacingFile f(refused);
         EXPECT_FALSE(f.create()) << refused;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
@@ -155,7 +155,7 @@ TEST(ReplacingFile, AnotherUsersFileInAWritableFolderIsRefused) {
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(2);
-        net::ReplacingFile f(target);
+        storage::ReplacingFile f(target);
         ::_exit(f.create() && f.write("nobody's", 8) && f.commit(false) ? 0 : 1);
     }
     int status = 0;
@@ -172,7 +172,7 @@ TEST(ReplacingFile, OurLinkStaysAndTheFileItNamesIsReplaced) {
     writeFile(real, "old");
     const std::string link = dir / "advflash.swf";
     ASSERT_EQ(::symlink("kept/banner.swf", link.c_str()), 0);
-    net::ReplacingFile f(link);
+    storage::ReplacingFile f(link);
     ASSERT_TRUE(f.create());
     EXPECT_EQ(f.temporaryPath().rfind(dir / "kept/", 0), 0u); // beside the file it names
     ASSERT_TRUE(f.write("new", 3));
