@@ -25,7 +25,7 @@ com::HRESULT CDownloadLauncher::Launch(std::string httpServer, std::string userN
     block->FailIfExists = failIfExists;
     block->TransferType = transferType;
     if (startWorkerThread(ServiceQueryThread, block.get()))
-        block.release(); // the worker owns it now
+        static_cast<void>(block.release()); // the worker owns it now
     return com::S_OK;
 }
 

@@ -42,7 +42,7 @@ std::string Folder(const char* kind, int count) {
         else
             std::filesystem::create_directory(path + name);
     }
-    std::ofstream(path + "/.done");
+    std::ofstream done(path + "/.done");
     return path;
 }
 
