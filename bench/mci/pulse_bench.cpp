@@ -143,6 +143,7 @@ double processCpu(pid_t pid) {
 // Runs argv to its end; the child's CPU seconds.
 double runChild(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -29,8 +29,8 @@ namespace {
 
 // A folder with `count` MP3 files, or `count` sub-folders, made once per size.
 std::string Folder(const char* kind, int count) {
-    const std::string path = std::filesystem::temp_directory_path().string() +
-                             "/tunavo-browser-bench-" + kind + "-" + std::to_string(count);
+    std::string path = std::filesystem::temp_directory_path().string() + "/tunavo-browser-bench-" +
+                       kind + "-" + std::to_string(count);
     if (std::filesystem::exists(path + "/.done"))
         return path;
     std::filesystem::create_directories(path);

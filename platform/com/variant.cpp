@@ -27,7 +27,7 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
     return i == a.size() && !b[i];
 }
 
-std::string trimmed(std::string s) {
+std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};
