@@ -22,6 +22,7 @@ struct Scratch {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tunavo-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set before the measured code runs
         ::setenv("TUNAVO_REGISTRY", (dir + "/registry.reg").c_str(), 1);
     }
     ~Scratch() {
