@@ -53,7 +53,7 @@ unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
         return kRanToEnd;
     }
     if (startWorkerThread(FetchFileThread, block.get()))
-        block.release(); // the fetch owns it now
+        static_cast<void>(block.release()); // the fetch owns it now
     return kRanToEnd;
 }
 

@@ -23,6 +23,7 @@ struct Scratch {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tunavo-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set before the measured code runs
         ::setenv("TUNAVO_REGISTRY", (dir + "/registry.reg").c_str(), 1);
     }
     ~Scratch() {
@@ -33,6 +34,7 @@ struct Scratch {
 
 std::vector<com::reg::Key> sampleKeys(int n) {
     std::vector<com::reg::Key> keys;
+    keys.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         keys.push_back({com::reg::classesRoot("Class" + std::to_string(i) + "\\CLSID"),
                         "{AD342C5F-8280-11D5-998C-00A04B095160}"});

@@ -29,8 +29,8 @@ namespace {
 
 // A folder with `count` MP3 files, or `count` sub-folders, made once per size.
 std::string Folder(const char* kind, int count) {
-    const std::string path = std::filesystem::temp_directory_path().string() +
-                             "/tunavo-browser-bench-" + kind + "-" + std::to_string(count);
+    std::string path = std::filesystem::temp_directory_path().string() + "/tunavo-browser-bench-" +
+                       kind + "-" + std::to_string(count);
     if (std::filesystem::exists(path + "/.done"))
         return path;
     std::filesystem::create_directories(path);
@@ -42,7 +42,7 @@ std::string Folder(const char* kind, int count) {
         else
             std::filesystem::create_directory(path + name);
     }
-    std::ofstream(path + "/.done");
+    std::ofstream done(path + "/.done");
     return path;
 }
 

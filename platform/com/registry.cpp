@@ -92,6 +92,19 @@ bool hasSubkeys(const std::vector<Key>& keys, std::string_view path) {
     return false;
 }
 
+// The user's home folder from the password database, "/" without one. The
+// reentrant lookup, since any thread may ask for the registry.
+std::string passwordHome() {
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
 } // namespace
 
 std::string defaultRegistryPath() {
@@ -102,11 +115,7 @@ std::string defaultRegistryPath() {
         base = x;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* pw = ::getpwuid(::getuid());
-            home = pw ? pw->pw_dir : "/";
-        }
-        base = std::string(home) + "/.local/share";
+        base = (home && *home ? std::string(home) : passwordHome()) + "/.local/share";
     }
     return base + "/tunavo/registry.reg";
 }

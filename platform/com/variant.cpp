@@ -15,7 +15,7 @@ bool handled(VARTYPE vt) {
            vt == VT_BOOL;
 }
 
-std::string trimmed(std::string s) {
+std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};

@@ -126,12 +126,13 @@ std::string volumeLabelOf(const std::string& device, const std::string& byLabel)
     DIR* dir = opendir(byLabel.c_str());
     if (!dir)
         return {};
+    const std::string folder = byLabel + "/";
     std::string label;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (realPath(byLabel + "/" + name) == real) {
+        if (realPath(folder + name) == real) {
             label = decodeLabel(name);
             break;
         }

@@ -161,7 +161,7 @@ TEST_F(Worker, ProcessExitsCleanlyWhileAWorkerRuns) {
         if (run() != com::S_OK || waitForBlocks(1).size() != 1)
             ::_exit(2);
         object->Release();
-        std::exit(0);
+        std::exit(0); // NOLINT(concurrency-mt-unsafe): exiting beside the worker is the test
     }
     // The exit waits a few seconds for the worker, never for ever.
     int status = 0;
