@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     tunavo::AdBanner banner(std::make_unique<tunavo::FlashBannerControl>(&control), argv[1]);
 
     auto t = std::chrono::steady_clock::now();
-    banner.LoadBanner(banner.LocalBanner());
+    banner.LoadBanner(banner.localBanner());
     const long long load = Since(t);
     banner.ReadAdConfig();
     const long long config = Since(t);

@@ -28,7 +28,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    tunavo::PrepareQt();
+    tunavo::prepareQt();
     QApplication app(argc, argv);
     bool banner = false, covered = false;
     for (int i = 3; i < argc; ++i) {
@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     seams.Send = [](const char* command, char* reply, uint32_t length) {
         return mci::mciSendStringA(command, reply, length, nullptr);
     };
-    seams.ShortPath = files::GetShortPathNameA;
+    seams.shortPath = files::GetShortPathNameA;
     tunavo::frmMain window(std::move(seams));
     if (banner) {
         auto* swfCtrl = new flash::FlashControl;
-        window.SetBannerControl(swfCtrl);
+        window.setBannerControl(swfCtrl);
         swfCtrl->setMovie(QCoreApplication::applicationDirPath() + "/locflash.swf");
     }
     window.show();
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
 
     const std::string path = argv[1];
     const auto slash = path.find_last_of('/');
-    window.lstFiles().Append(path.substr(0, slash + 1), path.substr(slash + 1));
-    window.Logic().Commands().imgControl_Click(tunavo::kPlay);
+    window.lstFiles().append(path.substr(0, slash + 1), path.substr(slash + 1));
+    window.logic().Commands().imgControl_Click(tunavo::button::kPlay);
     const int seconds = std::stoi(argv[2]);
     double cpuAt5 = 0;
     QTimer::singleShot(5000, &window, [&cpuAt5] { cpuAt5 = bench::cpuSeconds(RUSAGE_THREAD); });

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
-    tunavo::PrepareQt();
+    tunavo::prepareQt();
     QApplication app(argc, argv);
     QWidget window;
     window.resize(378, 460);

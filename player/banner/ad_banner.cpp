@@ -20,7 +20,7 @@ AdBanner::AdBanner(std::unique_ptr<BannerControl> control, std::string programFo
                 QCoreApplication::processEvents();
         };
     if (!seams_.CreateObject)
-        seams_.CreateObject = CreateAdDownloader;
+        seams_.CreateObject = createAdDownloader;
 }
 
 AdBanner::~AdBanner() {
@@ -32,10 +32,10 @@ void AdBanner::LoadBanner(const std::string& path) {
     if (!control_ || !control_->Stop())
         return;
     seams_.DoEvents();
-    if (!control_->PutMovie(std::string()))
+    if (!control_->putMovie(std::string()))
         return;
     seams_.DoEvents();
-    if (!control_->PutMovie(path))
+    if (!control_->putMovie(path))
         return;
     control_->Play();
 }
@@ -52,14 +52,14 @@ void AdBanner::StartAdDownload() {
     if (com::SUCCEEDED(hr)) {
         // A new object takes the place of one from an earlier call.
         adDownloader_ = std::move(created);
-        hr = DriveAdDownloader(*adDownloader_, settings_, DownloadedBanner());
+        hr = driveAdDownloader(*adDownloader_, settings_, downloadedBanner());
     }
     TRACE("banner", "download: 0x%08x", unsigned(hr));
-    LoadBanner(com::SUCCEEDED(hr) ? DownloadedBanner() : LocalBanner());
+    LoadBanner(com::SUCCEEDED(hr) ? downloadedBanner() : localBanner());
 }
 
-void AdBanner::Startup() {
-    LoadBanner(LocalBanner());
+void AdBanner::startup() {
+    LoadBanner(localBanner());
     ReadAdConfig();
     StartAdDownload();
 }

@@ -23,7 +23,7 @@ class BannerControl;
 struct AdBannerSeams {
     // Lets pending window events run once; by default the application's event loop.
     std::function<void()> DoEvents;
-    // Creates the object and asks it for IKwFile; by default CreateAdDownloader.
+    // Creates the object and asks it for IKwFile; by default createAdDownloader.
     std::function<com::HRESULT(com::IDispatch**)> CreateObject;
 };
 
@@ -44,13 +44,13 @@ class AdBanner {
     // failure the local banner again.
     void StartAdDownload();
     // The load's banner steps: local banner, settings, download.
-    void Startup();
+    void startup();
     // Drops the component's object; its workers run on without being waited for.
     void Unload();
 
-    std::string LocalBanner() const { return folder_ + "/locflash.swf"; }
-    std::string DownloadedBanner() const { return writableFolder_ + "/advflash.swf"; }
-    const AdSettings& Settings() const { return settings_; }
+    std::string localBanner() const { return folder_ + "/locflash.swf"; }
+    std::string downloadedBanner() const { return writableFolder_ + "/advflash.swf"; }
+    const AdSettings& settings() const { return settings_; }
     com::IDispatch* AdDownloader() const { return adDownloader_.get(); }
 
   private:

@@ -17,7 +17,7 @@ class FlashBannerControl final : public BannerControl {
 
     // Each fails once the control is gone.
     bool Stop() override;
-    bool PutMovie(const std::string& path) override;
+    bool putMovie(const std::string& path) override;
     bool Play() override;
 
   private:

@@ -11,18 +11,18 @@
 #include <vector>
 
 namespace tunavo {
-std::string FormatFileSize(uint64_t bytes, const QLocale& locale) {
+std::string formatFileSize(uint64_t bytes, const QLocale& locale) {
     return locale.toString(static_cast<qulonglong>(bytes)).toStdString();
 }
 
-std::string FormatFileSize(uint64_t bytes) {
-    return FormatFileSize(bytes, QLocale());
+std::string formatFileSize(uint64_t bytes) {
+    return formatFileSize(bytes, QLocale());
 }
 
 void ListMp3Files(FileListView& list, QWidget& window, const std::string& folderPath,
                   const files::PathResolver& resolve) {
     list.hide();
-    list.RemoveAllRows();
+    list.removeAllRows();
 
     const std::string pattern = folderPath + "*.mp3";
     files::FindDataA entry;
@@ -41,10 +41,10 @@ void ListMp3Files(FileListView& list, QWidget& window, const std::string& folder
             const uint64_t size = (uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
             // The colour goes in with the row: the list stays hidden until all are in.
             const bool mp3 = ascii::lowered(name).find(".mp3") != std::string::npos;
-            rows.push_back({name, FormatFileSize(size, locale), mp3 ? &kMp3Name : nullptr});
+            rows.push_back({name, formatFileSize(size, locale), mp3 ? &kMp3Name : nullptr});
         } while (files::FindNextFileA(search, &entry) > 0);
     }
-    list.AddRows(rows);
+    list.addRows(rows);
     window.unsetCursor();
     files::FindClose(search);
     list.show();

@@ -21,7 +21,7 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
 }
 
-void FileListView::AddRows(const std::vector<NewRow>& rows) {
+void FileListView::addRows(const std::vector<NewRow>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const NewRow& row : rows) {
@@ -37,39 +37,39 @@ void FileListView::AddRows(const std::vector<NewRow>& rows) {
 }
 
 QTreeWidgetItem* FileListView::Row(int index) const {
-    return index >= 1 && index <= RowCount() ? topLevelItem(index - 1) : nullptr;
+    return index >= 1 && index <= rowCount() ? topLevelItem(index - 1) : nullptr;
 }
 
-std::string FileListView::RowText(int index) const {
+std::string FileListView::rowText(int index) const {
     const QTreeWidgetItem* row = Row(index);
     return row ? TextOfBytesData(row->data(0, kBytesRole)) : std::string();
 }
 
-std::string FileListView::SubItemText(int index) const {
+std::string FileListView::subItemText(int index) const {
     const QTreeWidgetItem* row = Row(index);
     return row ? row->text(1).toStdString() : std::string();
 }
 
-void FileListView::SetRowForeColor(int index, Rgb colour) {
+void FileListView::setRowForeColor(int index, Rgb colour) {
     if (QTreeWidgetItem* row = Row(index))
         row->setForeground(0, QColor(colour.r, colour.g, colour.b));
 }
 
-bool FileListView::RowSelected(int index) const {
+bool FileListView::rowSelected(int index) const {
     const QTreeWidgetItem* row = Row(index);
     return row && row->isSelected();
 }
 
-void FileListView::SetRowSelected(int index, bool selected) {
+void FileListView::setRowSelected(int index, bool selected) {
     if (QTreeWidgetItem* row = Row(index))
         row->setSelected(selected);
 }
 
-void FileListView::SelectAllRows() {
+void FileListView::selectAllRows() {
     selectAll();
 }
 
-std::vector<int> FileListView::SelectedRows() const {
+std::vector<int> FileListView::selectedRows() const {
     std::vector<int> rows;
     for (const QItemSelectionRange& range : selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)

@@ -18,12 +18,12 @@ void Box(QPainter& p, const QPen& edge, const QColor& fill, const QRect& r) {
     p.drawRect(r);
 }
 
-void ClosedFolder(QPainter& p) {
+void closedFolder(QPainter& p) {
     Box(p, kFolderEdge, QColor(240, 200, 80), QRect(1, 4, 13, 9));
     p.drawRect(1, 2, 5, 2);
 }
 
-void OpenFolder(QPainter& p) {
+void openFolder(QPainter& p) {
     Box(p, kFolderEdge, QColor(220, 180, 60), QRect(1, 3, 12, 10));
     p.setBrush(QColor(250, 220, 120));
     QPainterPath flap;
@@ -36,12 +36,12 @@ void OpenFolder(QPainter& p) {
 }
 
 // The body most drives share: a grey box with a light.
-void DriveBox(QPainter& p, const QColor& light) {
+void driveBox(QPainter& p, const QColor& light) {
     Box(p, QColor(80, 80, 80), QColor(200, 200, 200), QRect(0, 6, 15, 6));
     Box(p, Qt::NoPen, light, QRect(11, 9, 2, 2));
 }
 
-void Cd(QPainter& p) {
+void cd(QPainter& p) {
     p.setPen(QColor(90, 90, 110));
     p.setBrush(QColor(210, 210, 235));
     p.drawEllipse(1, 1, 13, 13);
@@ -49,32 +49,32 @@ void Cd(QPainter& p) {
     p.drawEllipse(6, 6, 3, 3);
 }
 
-void Removable(QPainter& p) {
-    DriveBox(p, QColor(0, 160, 0));
+void removable(QPainter& p) {
+    driveBox(p, QColor(0, 160, 0));
     p.setPen(Qt::black);
     p.drawLine(3, 9, 9, 9);
 }
 
 void Fixed(QPainter& p) {
-    DriveBox(p, QColor(0, 220, 0));
+    driveBox(p, QColor(0, 220, 0));
 }
 
-void Remote(QPainter& p) {
-    DriveBox(p, QColor(0, 220, 0));
+void remote(QPainter& p) {
+    driveBox(p, QColor(0, 220, 0));
     p.setPen(QColor(40, 40, 160));
     p.drawLine(7, 13, 7, 15);
     p.drawLine(2, 15, 13, 15);
 }
 
-void Computer(QPainter& p) {
+void computer(QPainter& p) {
     const QColor edge(60, 60, 60);
     Box(p, edge, QColor(190, 190, 190), QRect(1, 1, 13, 10));
     Box(p, edge, QColor(40, 90, 170), QRect(3, 3, 9, 6));
     Box(p, edge, QColor(160, 160, 160), QRect(4, 12, 7, 2));
 }
 
-void Unknown(QPainter& p) {
-    DriveBox(p, QColor(120, 120, 120));
+void unknown(QPainter& p) {
+    driveBox(p, QColor(120, 120, 120));
     p.setPen(Qt::black);
     p.drawText(QRect(0, 0, 16, 8), Qt::AlignCenter, QStringLiteral("?"));
 }
@@ -88,7 +88,7 @@ void Memory(QPainter& p) {
     }
 }
 
-QIcon Picture(Paint paint) {
+QIcon picture(Paint paint) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -101,22 +101,22 @@ QIcon Picture(Paint paint) {
 
 ImageList::ImageList() {
     const std::pair<const char*, Paint> pictures[] = {
-        {"cldfolder", ClosedFolder}, {"opnfolder", OpenFolder}, {"drvcd", Cd},
-        {"drvremove", Removable},    {"drvfixed", Fixed},       {"drvremote", Remote},
-        {"mycomputer", Computer},    {"drvunknown", Unknown},   {"drvmemory", Memory},
+        {"cldfolder", closedFolder}, {"opnfolder", openFolder}, {"drvcd", cd},
+        {"drvremove", removable},    {"drvfixed", Fixed},       {"drvremote", remote},
+        {"mycomputer", computer},    {"drvunknown", unknown},   {"drvmemory", Memory},
     };
     for (const auto& [key, paint] : pictures)
-        images_.emplace_back(key, Picture(paint));
+        images_.emplace_back(key, picture(paint));
 }
 
-QIcon ImageList::Icon(const std::string& key) const {
+QIcon ImageList::icon(const std::string& key) const {
     for (const auto& [k, icon] : images_)
         if (k == key)
             return icon;
     return QIcon();
 }
 
-std::vector<std::string> ImageList::Keys() const {
+std::vector<std::string> ImageList::keys() const {
     std::vector<std::string> keys;
     for (const auto& image : images_)
         keys.push_back(image.first);

@@ -9,7 +9,7 @@ SortedList::SortedList(QWidget* parent) : QListWidget(parent) {
     setObjectName(QStringLiteral("List1"));
 }
 
-void SortedList::AddItem(const std::string& text) {
+void SortedList::addItem(const std::string& text) {
     // Binary search for the first item that sorts after the new one, in the
     // folder search's order of names.
     int low = 0, high = count();

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     // Listing the tests happens outside ctest's environment as well.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    tunavo::PrepareQt();
+    tunavo::prepareQt();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

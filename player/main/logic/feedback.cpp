@@ -7,20 +7,20 @@
 
 namespace tunavo {
 
-int LightOfButton(int button) {
+int lightOfButton(int button) {
     switch (button) {
-    case kPrevious:
-    case kPlay:
-    case kPause:
-    case kStop:
-    case kNext:
-    case kOpen:
+    case button::kPrevious:
+    case button::kPlay:
+    case button::kPause:
+    case button::kStop:
+    case button::kNext:
+    case button::kOpen:
         return button;
-    case kMute:
+    case button::kMute:
         return 6;
-    case kRandomSelect:
+    case button::kRandomSelect:
         return 7;
-    case kClearPlaylist:
+    case button::kClearPlaylist:
         return 8;
     default:
         return -1;
@@ -32,31 +32,31 @@ ButtonFeedback::ButtonFeedback(PlayerState& state, MainView& view, const Playlis
 
 void ButtonFeedback::imgControl_MouseMove(int button) {
     mProcFunc::LightsOff(view_, "speCommandLight");
-    const mVariables& vars = state_.Vars;
+    const mVariables& vars = state_.vars;
     bool lit = false;
     Rgb colour = kYellow;
     switch (button) {
-    case kPrevious:
-    case kNext:
-        lit = rows_.RowCount() >= 2;
+    case button::kPrevious:
+    case button::kNext:
+        lit = rows_.rowCount() >= 2;
         break;
-    case kPlay:
-        lit = rows_.RowCount() >= 1;
+    case button::kPlay:
+        lit = rows_.rowCount() >= 1;
         break;
-    case kPause:
-    case kStop:
+    case button::kPause:
+    case button::kStop:
         lit = vars.IsPlaying();
         break;
-    case kOpen:
-    case kClearPlaylist:
+    case button::kOpen:
+    case button::kClearPlaylist:
         lit = true;
         break;
-    case kMute:
+    case button::kMute:
         lit = vars.IsPlaying();
         colour = vars.IsMuted() ? kRed : kYellow;
-        state_.Vars.setLastLitLight(6); // also when nothing plays
+        state_.vars.setLastLitLight(6); // also when nothing plays
         break;
-    case kRandomSelect:
+    case button::kRandomSelect:
         lit = true;
         colour = vars.IsRandom() ? kRed : kYellow;
         break;
@@ -65,18 +65,19 @@ void ButtonFeedback::imgControl_MouseMove(int button) {
     }
     if (!lit)
         return;
-    const int light = LightOfButton(button);
-    view_.SetCommandLight(light, colour);
-    state_.Vars.setLastLitLight(static_cast<uint8_t>(light));
+    const int light = lightOfButton(button);
+    view_.setCommandLight(light, colour);
+    state_.vars.setLastLitLight(static_cast<uint8_t>(light));
 }
 
 void ButtonFeedback::imgControl_MouseDown(int button) {
-    if ((button >= kPrevious && button <= kOpen) || button == kClearPlaylist)
-        view_.SetCommandLight(LightOfButton(button), kGreen);
+    if ((button >= button::kPrevious && button <= button::kOpen) ||
+        button == button::kClearPlaylist)
+        view_.setCommandLight(lightOfButton(button), kGreen);
 }
 
 void ButtonFeedback::Form_MouseMove() {
-    view_.SetCommandLight(state_.Vars.LastLitLight(), kBlack);
+    view_.setCommandLight(state_.vars.LastLitLight(), kBlack);
 }
 
 } // namespace tunavo

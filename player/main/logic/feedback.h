@@ -24,6 +24,6 @@ class ButtonFeedback {
 };
 
 // The light beside a button, or -1 for the buttons without one.
-int LightOfButton(int button);
+int lightOfButton(int button);
 
 } // namespace tunavo

@@ -34,24 +34,24 @@ class MainView {
     virtual ~MainView() = default;
 
     virtual std::string Caption(Label label) const = 0;
-    virtual void SetCaption(Label label, const std::string& text) = 0;
+    virtual void setCaption(Label label, const std::string& text) = 0;
 
     // speCommandLight(0..8) and VolumeInd(0..5).
-    virtual Rgb CommandLight(int index) const = 0;
-    virtual void SetCommandLight(int index, Rgb colour) = 0;
-    virtual void SetVolumeInd(int index, Rgb colour) = 0;
+    virtual Rgb commandLight(int index) const = 0;
+    virtual void setCommandLight(int index, Rgb colour) = 0;
+    virtual void setVolumeInd(int index, Rgb colour) = 0;
 
     // ProgressBar: clear to its background, and the not-xor stroke from the left
     // edge to endTwips.
-    virtual void ClearProgressBar() = 0;
-    virtual void DrawProgressStroke(int endTwips) = 0;
+    virtual void clearProgressBar() = 0;
+    virtual void drawProgressStroke(int endTwips) = 0;
 
-    virtual void SetHourglass(bool on) = 0;
-    virtual void SetTimer1(bool on) = 0;
-    virtual void FocusPlaylist() = 0;
+    virtual void setHourglass(bool on) = 0;
+    virtual void setTimer1(bool on) = 0;
+    virtual void focusPlaylist() = 0;
 
     // Shows the file browser modally; returns when it has closed.
-    virtual void ShowBrowser() = 0;
+    virtual void showBrowser() = 0;
 };
 
 } // namespace tunavo

@@ -23,7 +23,7 @@ class MciReply {
     // The reply text: the characters before the first NUL.
     std::string Text() const;
     // All thirty characters, old content included.
-    std::string Raw() const { return std::string(chars_.data(), kLength); }
+    std::string raw() const { return std::string(chars_.data(), kLength); }
 
   private:
     std::array<char, kLength> chars_;

@@ -7,7 +7,7 @@ namespace tunavo {
 
 namespace {
 
-PlayerSeams WithRandom(PlayerSeams seams) {
+PlayerSeams withRandom(PlayerSeams seams) {
     if (!seams.Random)
         seams.Random = std::make_shared<ClockRandom>();
     return seams;
@@ -16,15 +16,15 @@ PlayerSeams WithRandom(PlayerSeams seams) {
 } // namespace
 
 Player::Player(MainView& view, PlaylistRows& rows, PlayerSeams seams)
-    : seams_(WithRandom(std::move(seams))), view_(view),
-      transport_(state_, view, rows, seams_.Send, seams_.ShortPath),
+    : seams_(withRandom(std::move(seams))), view_(view),
+      transport_(state_, view, rows, seams_.Send, seams_.shortPath),
       timer_(state_, view, rows, seams_.Send, transport_, *seams_.Random),
       feedback_(state_, view, rows) {}
 
 void Player::Load() {
-    state_.Vars.setVolumeLevel(kStartVolume);
+    state_.vars.setVolumeLevel(kStartVolume);
     for (int i = 0; i < 3; ++i)
-        view_.SetVolumeInd(i, kVolumeLit);
+        view_.setVolumeInd(i, kVolumeLit);
 }
 
 } // namespace tunavo

@@ -14,7 +14,7 @@ namespace tunavo {
 
 struct PlayerSeams {
     mci::SendFn Send;
-    ShortPathFn ShortPath;
+    ShortPathFn shortPath;
     std::shared_ptr<RandomSource> Random; // a clock-seeded one when empty
 };
 

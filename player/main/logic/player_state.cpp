@@ -2,7 +2,7 @@
 
 namespace tunavo {
 
-void SendCommand(const mci::SendFn& send, const std::string& command) {
+void sendCommand(const mci::SendFn& send, const std::string& command) {
     if (!send)
         return;
     char none[] = "0";

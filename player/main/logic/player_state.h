@@ -11,8 +11,8 @@
 namespace tunavo {
 
 struct PlayerState {
-    mVariables Vars;
-    mProcFunc ProcFunc;
+    mVariables vars;
+    mProcFunc procFunc;
     MciReply Reply;
 };
 
@@ -20,6 +20,6 @@ struct PlayerState {
 using ShortPathFn = std::function<uint32_t(const char* longPath, char* shortPath, uint32_t length)>;
 
 // Sends a command that has no reply: a reply buffer of length 0.
-void SendCommand(const mci::SendFn& send, const std::string& command);
+void sendCommand(const mci::SendFn& send, const std::string& command);
 
 } // namespace tunavo

@@ -2,13 +2,13 @@
 
 namespace tunavo {
 
-std::string OrdinalText(int n) {
+std::string ordinalText(int n) {
     const std::string digits = std::to_string(n);
     return (n < 10 ? "0" + digits : digits) + ".";
 }
 
-void AppendFile(PlaylistRows& rows, const std::string& folderPath, const std::string& fileName) {
-    rows.AppendRow(folderPath, OrdinalText(rows.RowCount() + 1), fileName, "U");
+void appendFile(PlaylistRows& rows, const std::string& folderPath, const std::string& fileName) {
+    rows.appendRow(folderPath, ordinalText(rows.rowCount() + 1), fileName, "U");
 }
 
 std::string SplitPath(const std::string& nodePath) {
@@ -20,8 +20,8 @@ std::string SplitPath(const std::string& nodePath) {
     return drive + nodePath.substr(close + 1) + "\\";
 }
 
-std::string FullPath(const PlaylistRows& rows, int index) {
-    return rows.RowText(index) + rows.SubItemText(index, kFileName);
+std::string fullPath(const PlaylistRows& rows, int index) {
+    return rows.rowText(index) + rows.subItemText(index, sub_item::kFileName);
 }
 
 } // namespace tunavo

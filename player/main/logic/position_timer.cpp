@@ -13,27 +13,27 @@ namespace tunavo {
 
 namespace {
 
-int CaptionNumber(const MainView& view, Label label) {
-    return RoundToInt32(ReadNumber(view.Caption(label)));
+int captionNumber(const MainView& view, Label label) {
+    return roundToInt32(readNumber(view.Caption(label)));
 }
 
 // Adds one to a digit caption; true when it passed its limit and was set to "0".
-bool CountUp(MainView& view, Label label, int limit) {
-    const int value = CaptionNumber(view, label) + 1;
+bool countUp(MainView& view, Label label, int limit) {
+    const int value = captionNumber(view, label) + 1;
     if (value > limit) {
-        view.SetCaption(label, "0");
+        view.setCaption(label, "0");
         return true;
     }
-    view.SetCaption(label, DecimalText(value));
+    view.setCaption(label, decimalText(value));
     return false;
 }
 
 } // namespace
 
-std::optional<int> PositionBarEnd(int32_t length, float position) {
+std::optional<int> positionBarEnd(int32_t length, float position) {
     if (length == 0)
         return std::nullopt;
-    const double scaled = RoundHalfEven(static_cast<double>(kProgressBarWidthTwips) * position);
+    const double scaled = roundHalfEven(static_cast<double>(kProgressBarWidthTwips) * position);
     if (!std::isfinite(scaled))
         return std::nullopt;
     const double end = std::trunc(scaled / length);
@@ -50,69 +50,69 @@ PositionTimer::PositionTimer(PlayerState& state, MainView& view, PlaylistRows& r
 void PositionTimer::Timer1_Timer() {
     state_.Reply.Query(send_, "status mp3 position");
     const std::string position = state_.Reply.Text();
-    view_.SetCaption(Label::PositionA, position);
-    DrawPositionBar(state_.Vars.TrackLength(), static_cast<float>(ReadNumber(position)));
-    CountElapsedTime();
-    if (ReadNumber(view_.Caption(Label::LengthA)) > ReadNumber(view_.Caption(Label::PositionA)))
+    view_.setCaption(Label::PositionA, position);
+    DrawPositionBar(state_.vars.TrackLength(), static_cast<float>(readNumber(position)));
+    countElapsedTime();
+    if (readNumber(view_.Caption(Label::LengthA)) > readNumber(view_.Caption(Label::PositionA)))
         return;
     Advance();
 }
 
-void PositionTimer::CountElapsedTime() {
+void PositionTimer::countElapsedTime() {
     // Tens of minutes have no limit.
-    if (CountUp(view_, Label::ELTimeD, 9) && CountUp(view_, Label::ELTimeC, 5) &&
-        CountUp(view_, Label::ELTimeB, 9)) {
-        view_.SetCaption(Label::ELTimeA, DecimalText(CaptionNumber(view_, Label::ELTimeA) + 1));
+    if (countUp(view_, Label::ELTimeD, 9) && countUp(view_, Label::ELTimeC, 5) &&
+        countUp(view_, Label::ELTimeB, 9)) {
+        view_.setCaption(Label::ELTimeA, decimalText(captionNumber(view_, Label::ELTimeA) + 1));
     }
 }
 
 void PositionTimer::Advance() {
-    state_.Vars.setIsPlaying(false);
-    view_.SetCaption(Label::PositionA, "0");
-    view_.SetCaption(Label::LengthA, "0");
+    state_.vars.setIsPlaying(false);
+    view_.setCaption(Label::PositionA, "0");
+    view_.setCaption(Label::LengthA, "0");
 
-    const int n = rows_.RowCount();
-    const int i = rows_.CurrentIndex();
-    TRACE("player", "end of track: row %d of %d, random %d", i, n, int(state_.Vars.IsRandom()));
-    if (!state_.Vars.IsRandom() && i < n && n > 1) {
-        rows_.SelectRow(i + 1);
-        transport_.imgControl_Click(kStop);
-        transport_.imgControl_Click(kPlay);
+    const int n = rows_.rowCount();
+    const int i = rows_.currentIndex();
+    TRACE("player", "end of track: row %d of %d, random %d", i, n, int(state_.vars.IsRandom()));
+    if (!state_.vars.IsRandom() && i < n && n > 1) {
+        rows_.selectRow(i + 1);
+        transport_.imgControl_Click(button::kStop);
+        transport_.imgControl_Click(button::kPlay);
     } else {
-        transport_.imgControl_Click(kStop);
+        transport_.imgControl_Click(button::kStop);
     }
-    if (state_.Vars.IsRandom()) {
-        const int r = state_.ProcFunc.PickRandomRow(rows_, random_);
+    if (state_.vars.IsRandom()) {
+        const int r = state_.procFunc.PickRandomRow(rows_, random_);
         if (r > 0) {
-            rows_.SelectRow(r);
-            transport_.imgControl_Click(kStop);
-            transport_.imgControl_Click(kPlay);
+            rows_.selectRow(r);
+            transport_.imgControl_Click(button::kStop);
+            transport_.imgControl_Click(button::kPlay);
         }
     }
 }
 
 void PositionTimer::ProgressBar_MouseDown(double xTwips) {
-    const double length = ReadNumber(view_.Caption(Label::LengthA));
-    double pos = RoundHalfEven(length / kProgressBarWidthTwips * xTwips);
+    const double length = readNumber(view_.Caption(Label::LengthA));
+    double pos = roundHalfEven(length / kProgressBarWidthTwips * xTwips);
     // The command takes a plain unsigned number.
     if (!(pos >= 0))
         pos = 0;
     if (pos > 9.0e15)
         pos = 9.0e15;
-    SeekTo(static_cast<int64_t>(pos));
-    view_.FocusPlaylist();
+    seekTo(static_cast<int64_t>(pos));
+    view_.focusPlaylist();
 }
 
-void PositionTimer::SeekTo(int64_t position) {
-    SendCommand(send_, "play mp3 from " + DecimalText(position));
-    if (OnSeek)
-        OnSeek(position);
+void PositionTimer::seekTo(int64_t position) {
+    sendCommand(send_, "play mp3 from " + decimalText(position));
+    if (onSeek)
+        onSeek(position);
 }
 
 void PositionTimer::DrawPositionBar(int32_t length, float position) {
-    view_.ClearProgressBar();
-    if (const auto end = PositionBarEnd(length, position))
-        view_.DrawProgressStroke(*end);
+    view_.clearProgressBar();
+    if (const auto end = positionBarEnd(length, position))
+        view_.drawProgressStroke(*end);
 }
 
 } // namespace tunavo

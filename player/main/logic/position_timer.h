@@ -25,13 +25,13 @@ class PositionTimer {
     // A mouse button went down on the bar, xTwips from its left edge.
     void ProgressBar_MouseDown(double xTwips);
     // The seek itself: the device plays from position (in its time unit).
-    void SeekTo(int64_t position);
+    void seekTo(int64_t position);
     // Runs after each seek with the position sent.
-    std::function<void(int64_t)> OnSeek;
+    std::function<void(int64_t)> onSeek;
     void DrawPositionBar(int32_t length, float position);
 
   private:
-    void CountElapsedTime();
+    void countElapsedTime();
     void Advance();
 
     PlayerState& state_;
@@ -44,6 +44,6 @@ class PositionTimer {
 
 // Where the bar's stroke ends, in twips; none when it cannot be computed
 // (length 0, or a quotient beyond the drawing range).
-std::optional<int> PositionBarEnd(int32_t length, float position);
+std::optional<int> positionBarEnd(int32_t length, float position);
 
 } // namespace tunavo

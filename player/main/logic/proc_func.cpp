@@ -11,7 +11,7 @@ namespace tunavo {
 
 namespace {
 
-int RowFromDraw(double r, int count) {
+int rowFromDraw(double r, int count) {
     const int i = static_cast<int>(r * count) + 1;
     return i > count ? count : i; // guards a source that returns 1
 }
@@ -19,22 +19,22 @@ int RowFromDraw(double r, int count) {
 } // namespace
 
 int mProcFunc::PickRandomRow(const PlaylistRows& rows, RandomSource& random) {
-    const int n = rows.RowCount();
+    const int n = rows.rowCount();
     if (n <= 0)
         return 0;
-    random.SeedFromClock();
-    int pick = RowFromDraw(random.Next(), n);
-    if (rows.SubItemText(pick, kPlayedMark) == "P") {
+    random.seedFromClock();
+    int pick = rowFromDraw(random.Next(), n);
+    if (rows.subItemText(pick, sub_item::kPlayedMark) == "P") {
         // Drawing again until an unplayed row turns up may never end; a second
         // draw among the unplayed rows gives each of them the same chance.
         std::vector<int> unplayed;
         for (int i = 1; i <= n; ++i) {
-            if (rows.SubItemText(i, kPlayedMark) != "P")
+            if (rows.subItemText(i, sub_item::kPlayedMark) != "P")
                 unplayed.push_back(i);
         }
         if (unplayed.empty())
             return 0;
-        pick = unplayed[RowFromDraw(random.Next(), static_cast<int>(unplayed.size())) - 1];
+        pick = unplayed[rowFromDraw(random.Next(), static_cast<int>(unplayed.size())) - 1];
     }
     if (randomPickCount_ < std::numeric_limits<int16_t>::max())
         ++randomPickCount_;
@@ -45,7 +45,7 @@ void mProcFunc::LightsOff(MainView& view, const std::string& controlName) {
     if (controlName != "speCommandLight")
         return;
     for (int i = 0; i <= 5; ++i)
-        view.SetCommandLight(i, kBlack);
+        view.setCommandLight(i, kBlack);
 }
 
 } // namespace tunavo

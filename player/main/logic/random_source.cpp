@@ -4,7 +4,7 @@
 
 namespace tunavo {
 
-void ClockRandom::SeedFromClock() {
+void ClockRandom::seedFromClock() {
     engine_.seed(static_cast<std::mt19937_64::result_type>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }

@@ -8,13 +8,13 @@ namespace tunavo {
 class RandomSource {
   public:
     virtual ~RandomSource() = default;
-    virtual void SeedFromClock() = 0;
+    virtual void seedFromClock() = 0;
     virtual double Next() = 0; // 0 <= r < 1
 };
 
 class ClockRandom final : public RandomSource {
   public:
-    void SeedFromClock() override;
+    void seedFromClock() override;
     double Next() override;
 
   private:

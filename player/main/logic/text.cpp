@@ -14,7 +14,7 @@ std::string TrimAtNull(const std::string& text) {
     return text.substr(0, nul);
 }
 
-double ReadNumber(const std::string& text) {
+double readNumber(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
@@ -43,7 +43,7 @@ double ReadNumber(const std::string& text) {
     return sign * std::strtod(number.c_str(), nullptr);
 }
 
-double RoundHalfEven(double value) {
+double roundHalfEven(double value) {
     // rint follows the current rounding mode; make sure it is the default one.
     const int mode = std::fegetround();
     if (mode != FE_TONEAREST)
@@ -54,10 +54,10 @@ double RoundHalfEven(double value) {
     return r;
 }
 
-int32_t RoundToInt32(double value) {
+int32_t roundToInt32(double value) {
     if (std::isnan(value))
         return 0;
-    const double r = RoundHalfEven(value);
+    const double r = roundHalfEven(value);
     if (r >= static_cast<double>(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     if (r <= static_cast<double>(std::numeric_limits<int32_t>::min()))
@@ -65,7 +65,7 @@ int32_t RoundToInt32(double value) {
     return static_cast<int32_t>(r);
 }
 
-std::string DecimalText(int64_t value) {
+std::string decimalText(int64_t value) {
     return std::to_string(value);
 }
 

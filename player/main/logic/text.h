@@ -13,15 +13,15 @@ std::string TrimAtNull(const std::string& text);
 // A decimal number from the start of the text: leading blanks skipped, reading
 // stops at the first character that cannot continue the number, 0 when the text
 // does not start with one. Every MCI reply and caption is read back this way.
-double ReadNumber(const std::string& text);
+double readNumber(const std::string& text);
 
 // Nearest integer, halves to the even neighbour.
-double RoundHalfEven(double value);
+double roundHalfEven(double value);
 
-// RoundHalfEven, held inside the 32-bit range instead of overflowing.
-int32_t RoundToInt32(double value);
+// roundHalfEven, held inside the 32-bit range instead of overflowing.
+int32_t roundToInt32(double value);
 
 // Plain decimal without sign, blanks or leading zeros, as MCI commands take it.
-std::string DecimalText(int64_t value);
+std::string decimalText(int64_t value);
 
 } // namespace tunavo

@@ -20,8 +20,8 @@ class Transport::DispatchScope {
   public:
     explicit DispatchScope(Transport& t) : t_(t) { ++t_.dispatchDepth_; }
     ~DispatchScope() {
-        if (--t_.dispatchDepth_ == 0 && t_.OnDispatched)
-            t_.OnDispatched();
+        if (--t_.dispatchDepth_ == 0 && t_.onDispatched)
+            t_.onDispatched();
     }
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
@@ -38,47 +38,47 @@ void Transport::imgControl_Click(int index) {
     TRACE("player", "button %d", index);
     const DispatchScope scope(*this);
     switch (index) {
-    case kPrevious:
+    case button::kPrevious:
         Previous();
         break;
-    case kPlay:
+    case button::kPlay:
         Play();
         break;
-    case kPause:
+    case button::kPause:
         Pause();
         break;
-    case kStop:
+    case button::kStop:
         Stop();
         break;
-    case kNext:
+    case button::kNext:
         Next();
         break;
-    case kOpen:
+    case button::kOpen:
         Open();
         break;
-    case kSlowPlay:
-        SetSpeed("500", "Slow play");
+    case button::kSlowPlay:
+        setSpeed("500", "Slow play");
         break;
-    case kFastPlay:
-        SetSpeed("1500", "Fast play");
+    case button::kFastPlay:
+        setSpeed("1500", "Fast play");
         break;
-    case kNormalPlay:
-        SetSpeed("1000", "Normal play");
+    case button::kNormalPlay:
+        setSpeed("1000", "Normal play");
         break;
-    case kMute:
+    case button::kMute:
         Mute();
         break;
-    case kRandomSelect:
-        RandomSelect();
+    case button::kRandomSelect:
+        randomSelect();
         break;
-    case kIncreaseVolume:
-        StepVolume(state_.Vars, view_, send_, "Increase");
+    case button::kIncreaseVolume:
+        StepVolume(state_.vars, view_, send_, "Increase");
         break;
-    case kDecreaseVolume:
-        StepVolume(state_.Vars, view_, send_, "Decrease");
+    case button::kDecreaseVolume:
+        StepVolume(state_.vars, view_, send_, "Decrease");
         break;
-    case kClearPlaylist:
-        ClearPlaylist();
+    case button::kClearPlaylist:
+        clearPlaylist();
         break;
     default:
         break; // the two pictures by the position bar
@@ -86,147 +86,147 @@ void Transport::imgControl_Click(int index) {
 }
 
 void Transport::lstFiles_DblClick() {
-    imgControl_Click(kStop);
-    imgControl_Click(kPlay);
+    imgControl_Click(button::kStop);
+    imgControl_Click(button::kPlay);
 }
 
 void Transport::Form_QueryUnload() {
-    if (state_.Vars.IsPlaying())
-        imgControl_Click(kStop);
+    if (state_.vars.IsPlaying())
+        imgControl_Click(button::kStop);
 }
 
 void Transport::Play() {
-    if (rows_.RowCount() == 0)
+    if (rows_.rowCount() == 0)
         return;
-    const int i = rows_.CurrentIndex();
+    const int i = rows_.currentIndex();
     if (deviceOpen_ && i != openRow_) {
         // The open track is another row: start the current one instead of
         // resuming a track the labels would not name.
-        imgControl_Click(kStop);
+        imgControl_Click(button::kStop);
     }
     const bool resuming = deviceOpen_;
 
-    view_.SetHourglass(true);
-    view_.ClearProgressBar();
+    view_.setHourglass(true);
+    view_.clearProgressBar();
 
-    const std::string fullPath = FullPath(rows_, i);
+    const std::string longPath = fullPath(rows_, i);
     std::vector<char> buffer(kShortPathLength, '\0');
     if (shortPath_)
-        shortPath_(fullPath.c_str(), buffer.data(), kShortPathLength);
+        shortPath_(longPath.c_str(), buffer.data(), kShortPathLength);
     const std::string shortPath = TrimAtNull(std::string(buffer.data(), buffer.size()));
-    TRACE("player", "play row %d of %d%s: %s", i, rows_.RowCount(), resuming ? " (resume)" : "",
+    TRACE("player", "play row %d of %d%s: %s", i, rows_.rowCount(), resuming ? " (resume)" : "",
           shortPath.c_str());
 
-    SendCommand(send_, "open " + shortPath + " type MPEGVideo alias mp3");
-    SendCommand(send_, "set mp3 time format tmsf");
-    SendCommand(send_, "play mp3");
+    sendCommand(send_, "open " + shortPath + " type MPEGVideo alias mp3");
+    sendCommand(send_, "set mp3 time format tmsf");
+    sendCommand(send_, "play mp3");
     state_.Reply.Query(send_, "status mp3 length");
-    SendCommand(send_, "setaudio mp3 volume to " + DecimalText(state_.Vars.VolumeLevel()));
+    sendCommand(send_, "setaudio mp3 volume to " + decimalText(state_.vars.VolumeLevel()));
     if (!resuming)
-        ReapplyDeviceSettings();
+        reapplyDeviceSettings();
 
     const std::string length = state_.Reply.Text();
-    view_.SetCaption(Label::LengthA, length);
-    state_.Vars.setTrackLength(RoundToInt32(ReadNumber(length)));
+    view_.setCaption(Label::LengthA, length);
+    state_.vars.setTrackLength(roundToInt32(readNumber(length)));
 
-    view_.SetCaption(Label::ArtistA, "(" + rows_.SubItemText(i, kOrdinal).substr(0, 2) + ") " +
-                                         rows_.SubItemText(i, kFileName));
-    rows_.SetSubItemText(i, kPlayedMark, "P");
+    view_.setCaption(Label::ArtistA, "(" + rows_.subItemText(i, sub_item::kOrdinal).substr(0, 2) +
+                                         ") " + rows_.subItemText(i, sub_item::kFileName));
+    rows_.setSubItemText(i, sub_item::kPlayedMark, "P");
 
     deviceOpen_ = true;
     openRow_ = i;
-    state_.Vars.setIsPlaying(true);
-    view_.SetTimer1(true);
-    view_.SetHourglass(false);
+    state_.vars.setIsPlaying(true);
+    view_.setTimer1(true);
+    view_.setHourglass(false);
 }
 
-void Transport::ReapplyDeviceSettings() {
+void Transport::reapplyDeviceSettings() {
     // A freshly opened device plays at normal speed with sound; bring it in line
     // with what the play-mode caption and the Mute flag say.
     const std::string mode = view_.Caption(Label::PlayMode1);
     if (mode == "Slow play")
-        SendCommand(send_, "set mp3 speed 500");
+        sendCommand(send_, "set mp3 speed 500");
     else if (mode == "Fast play")
-        SendCommand(send_, "set mp3 speed 1500");
-    if (state_.Vars.IsMuted())
-        SendCommand(send_, "set mp3 audio all off");
+        sendCommand(send_, "set mp3 speed 1500");
+    if (state_.vars.IsMuted())
+        sendCommand(send_, "set mp3 audio all off");
 }
 
 void Transport::Pause() {
-    if (rows_.RowCount() == 0)
+    if (rows_.rowCount() == 0)
         return;
-    SendCommand(send_, "pause mp3");
-    view_.SetTimer1(false);
-    state_.Vars.setIsPlaying(false);
+    sendCommand(send_, "pause mp3");
+    view_.setTimer1(false);
+    state_.vars.setIsPlaying(false);
 }
 
 void Transport::Stop() {
-    view_.SetTimer1(false);
-    SendCommand(send_, "stop mp3");
-    SendCommand(send_, "close all");
+    view_.setTimer1(false);
+    sendCommand(send_, "stop mp3");
+    sendCommand(send_, "close all");
     for (Label label : kAllLabels)
         if (label != Label::PlayMode1)
-            view_.SetCaption(label, StartCaption(label));
-    view_.ClearProgressBar();
-    state_.Vars.setIsPlaying(false);
+            view_.setCaption(label, StartCaption(label));
+    view_.clearProgressBar();
+    state_.vars.setIsPlaying(false);
     deviceOpen_ = false;
     openRow_ = 0;
 }
 
 void Transport::Previous() {
-    const int i = rows_.CurrentIndex();
-    if (rows_.RowCount() > 1 && i > 1) {
-        rows_.SelectRow(i - 1);
-        imgControl_Click(kStop);
-        imgControl_Click(kPlay);
+    const int i = rows_.currentIndex();
+    if (rows_.rowCount() > 1 && i > 1) {
+        rows_.selectRow(i - 1);
+        imgControl_Click(button::kStop);
+        imgControl_Click(button::kPlay);
     }
 }
 
 void Transport::Next() {
-    const int i = rows_.CurrentIndex();
-    if (rows_.RowCount() >= 1 && i < rows_.RowCount()) {
-        rows_.SelectRow(i + 1);
-        imgControl_Click(kStop);
-        imgControl_Click(kPlay);
+    const int i = rows_.currentIndex();
+    if (rows_.rowCount() >= 1 && i < rows_.rowCount()) {
+        rows_.selectRow(i + 1);
+        imgControl_Click(button::kStop);
+        imgControl_Click(button::kPlay);
     }
 }
 
 void Transport::Open() {
-    view_.SetHourglass(true);
-    view_.ShowBrowser();
-    view_.SetHourglass(false);
+    view_.setHourglass(true);
+    view_.showBrowser();
+    view_.setHourglass(false);
 }
 
-void Transport::SetSpeed(const char* speed, const char* caption) {
-    SendCommand(send_, std::string("set mp3 speed ") + speed);
-    view_.SetCaption(Label::PlayMode1, caption);
+void Transport::setSpeed(const char* speed, const char* caption) {
+    sendCommand(send_, std::string("set mp3 speed ") + speed);
+    view_.setCaption(Label::PlayMode1, caption);
 }
 
 void Transport::Mute() {
-    if (!state_.Vars.IsPlaying())
+    if (!state_.vars.IsPlaying())
         return;
-    if (!state_.Vars.IsMuted()) {
-        SendCommand(send_, "set mp3 audio all off");
-        state_.Vars.setIsMuted(true);
-        view_.SetCommandLight(6, kRed);
+    if (!state_.vars.IsMuted()) {
+        sendCommand(send_, "set mp3 audio all off");
+        state_.vars.setIsMuted(true);
+        view_.setCommandLight(6, kRed);
     } else {
-        SendCommand(send_, "set mp3 audio all on");
-        state_.Vars.setIsMuted(false);
+        sendCommand(send_, "set mp3 audio all on");
+        state_.vars.setIsMuted(false);
     }
 }
 
-void Transport::RandomSelect() {
-    if (state_.Vars.IsRandom()) {
-        state_.Vars.setIsRandom(false);
-        view_.SetCommandLight(7, kYellow);
+void Transport::randomSelect() {
+    if (state_.vars.IsRandom()) {
+        state_.vars.setIsRandom(false);
+        view_.setCommandLight(7, kYellow);
     } else {
-        state_.Vars.setIsRandom(true);
-        view_.SetCommandLight(7, kRed);
+        state_.vars.setIsRandom(true);
+        view_.setCommandLight(7, kRed);
     }
 }
 
-void Transport::ClearPlaylist() {
-    rows_.RemoveAllRows();
+void Transport::clearPlaylist() {
+    rows_.removeAllRows();
     openRow_ = 0; // the open track, if any, is no longer a row
 }
 

@@ -10,25 +10,26 @@ namespace tunavo {
 class MainView;
 class PlaylistRows;
 
-enum Button {
-    kPrevious = 0,
-    kPlay = 1,
-    kPause = 2,
-    kStop = 3,
-    kNext = 4,
-    kOpen = 5,
-    kSlowPlay = 6,
-    kFastPlay = 7,
-    kMute = 8,
-    kRandomSelect = 9,
-    kIncreaseVolume = 10,
-    kDecreaseVolume = 11,
-    kBarLeft = 12,
-    kBarRight = 13,
-    kClearPlaylist = 14,
-    kNormalPlay = 15,
-    kButtonCount = 16
-};
+// The buttons by their index in imgControl, the control array that numbers them.
+namespace button {
+inline constexpr int kPrevious = 0;
+inline constexpr int kPlay = 1;
+inline constexpr int kPause = 2;
+inline constexpr int kStop = 3;
+inline constexpr int kNext = 4;
+inline constexpr int kOpen = 5;
+inline constexpr int kSlowPlay = 6;
+inline constexpr int kFastPlay = 7;
+inline constexpr int kMute = 8;
+inline constexpr int kRandomSelect = 9;
+inline constexpr int kIncreaseVolume = 10;
+inline constexpr int kDecreaseVolume = 11;
+inline constexpr int kBarLeft = 12;
+inline constexpr int kBarRight = 13;
+inline constexpr int kClearPlaylist = 14;
+inline constexpr int kNormalPlay = 15;
+inline constexpr int kCount = 16;
+} // namespace button
 
 class Transport {
   public:
@@ -44,11 +45,11 @@ class Transport {
 
     // Whether Play has left a device open (playing or paused), and the row it
     // was opened for (0 once that row has been cleared away).
-    bool DeviceOpen() const { return deviceOpen_; }
-    int OpenRow() const { return openRow_; }
+    bool deviceOpen() const { return deviceOpen_; }
+    int openRow() const { return openRow_; }
     // Runs once a command has finished, with the commands it ran on the way,
     // so that watchers of the player's state look at it once per command.
-    std::function<void()> OnDispatched;
+    std::function<void()> onDispatched;
 
   private:
     class DispatchScope;
@@ -59,11 +60,11 @@ class Transport {
     void Previous();
     void Next();
     void Open();
-    void SetSpeed(const char* speed, const char* caption);
+    void setSpeed(const char* speed, const char* caption);
     void Mute();
-    void RandomSelect();
-    void ClearPlaylist();
-    void ReapplyDeviceSettings();
+    void randomSelect();
+    void clearPlaylist();
+    void reapplyDeviceSettings();
 
     PlayerState& state_;
     MainView& view_;

@@ -9,8 +9,8 @@ namespace tunavo::layout {
 inline constexpr int kTwipsPerPixel = 15;
 
 // Twips to pixels, halves to even.
-inline int Px(double twips) {
-    return static_cast<int>(RoundHalfEven(twips / kTwipsPerPixel));
+inline int px(double twips) {
+    return static_cast<int>(roundHalfEven(twips / kTwipsPerPixel));
 }
 
 } // namespace tunavo::layout

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kShapes = 6;
 
-int LitShapes(int16_t level) {
+int litShapes(int16_t level) {
     for (int k = 1; k <= kShapes; ++k) {
         if (level <= k * kVolumeStep)
             return k;
@@ -27,20 +27,20 @@ void StepVolume(mVariables& vars, MainView& view, const mci::SendFn& send,
     const int16_t level = vars.VolumeLevel();
     if (direction == "Increase" && level < 995) {
         vars.setVolumeLevel(static_cast<int16_t>(level + kVolumeStep));
-        SendCommand(send, "setaudio mp3 volume to " + DecimalText(vars.VolumeLevel()));
+        sendCommand(send, "setaudio mp3 volume to " + decimalText(vars.VolumeLevel()));
     } else if (direction == "Decrease" && level > 331) {
         vars.setVolumeLevel(static_cast<int16_t>(level - kVolumeStep));
-        SendCommand(send, "setaudio mp3 volume to " + DecimalText(vars.VolumeLevel()));
+        sendCommand(send, "setaudio mp3 volume to " + decimalText(vars.VolumeLevel()));
     }
     ShowVolumeLevel(view, vars.VolumeLevel());
 }
 
 void ShowVolumeLevel(MainView& view, int16_t level) {
-    const int lit = LitShapes(level);
+    const int lit = litShapes(level);
     if (lit < 0)
         return;
     for (int i = 0; i < kShapes; ++i)
-        view.SetVolumeInd(i, i < lit ? kVolumeLit : kVolumeUnlit);
+        view.setVolumeInd(i, i < lit ? kVolumeLit : kVolumeUnlit);
 }
 
 } // namespace tunavo

@@ -18,7 +18,7 @@ const QColor kPlateEdge(110, 116, 128);
 const QColor kGlyph(200, 230, 240);
 const QColor kGlyphDown(120, 255, 160);
 
-QPainterPath Triangle(QPointF a, QPointF b, QPointF c) {
+QPainterPath triangle(QPointF a, QPointF b, QPointF c) {
     QPainterPath p;
     p.moveTo(a);
     p.lineTo(b);
@@ -28,67 +28,67 @@ QPainterPath Triangle(QPointF a, QPointF b, QPointF c) {
 }
 
 // A right-pointing triangle filling box.
-QPainterPath PlayShape(const QRectF& box) {
-    return Triangle(box.topLeft(), QPointF(box.right(), box.center().y()), box.bottomLeft());
+QPainterPath playShape(const QRectF& box) {
+    return triangle(box.topLeft(), QPointF(box.right(), box.center().y()), box.bottomLeft());
 }
 
-QPainterPath LeftShape(const QRectF& box) {
-    return Triangle(box.topRight(), QPointF(box.left(), box.center().y()), box.bottomRight());
+QPainterPath leftShape(const QRectF& box) {
+    return triangle(box.topRight(), QPointF(box.left(), box.center().y()), box.bottomRight());
 }
 
 // The glyph area: a square-ish box centred in the plate, sized by its shorter side.
-QRectF GlyphBox(const QRectF& r, double scale = 0.62) {
+QRectF glyphBox(const QRectF& r, double scale = 0.62) {
     const double s = std::min(r.width(), r.height()) * scale;
     return QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s);
 }
 
-void PaintGlyph(QPainter& p, int index, const QRectF& r) {
-    const QRectF g = GlyphBox(r);
+void paintGlyph(QPainter& p, int index, const QRectF& r) {
+    const QRectF g = glyphBox(r);
     const double w = g.width();
     QPainterPath path;
     switch (index) {
-    case kPrevious:
+    case button::kPrevious:
         path.addRect(QRectF(g.left() - w * 0.5, g.top(), w * 0.18, w));
-        path.addPath(LeftShape(QRectF(g.left() - w * 0.3, g.top(), w * 0.8, w)));
-        path.addPath(LeftShape(QRectF(g.left() + w * 0.5, g.top(), w * 0.8, w)));
+        path.addPath(leftShape(QRectF(g.left() - w * 0.3, g.top(), w * 0.8, w)));
+        path.addPath(leftShape(QRectF(g.left() + w * 0.5, g.top(), w * 0.8, w)));
         break;
-    case kPlay:
-    case kNormalPlay:
-        path.addPath(PlayShape(g.adjusted(w * 0.1, 0, 0, 0)));
+    case button::kPlay:
+    case button::kNormalPlay:
+        path.addPath(playShape(g.adjusted(w * 0.1, 0, 0, 0)));
         break;
-    case kPause:
+    case button::kPause:
         path.addRect(QRectF(g.left() + w * 0.1, g.top(), w * 0.3, w));
         path.addRect(QRectF(g.left() + w * 0.6, g.top(), w * 0.3, w));
         break;
-    case kStop:
+    case button::kStop:
         path.addRect(g.adjusted(w * 0.05, w * 0.05, -w * 0.05, -w * 0.05));
         break;
-    case kNext:
-        path.addPath(PlayShape(QRectF(g.left() - w * 0.3, g.top(), w * 0.8, w)));
-        path.addPath(PlayShape(QRectF(g.left() + w * 0.5, g.top(), w * 0.8, w)));
+    case button::kNext:
+        path.addPath(playShape(QRectF(g.left() - w * 0.3, g.top(), w * 0.8, w)));
+        path.addPath(playShape(QRectF(g.left() + w * 0.5, g.top(), w * 0.8, w)));
         path.addRect(QRectF(g.right() + w * 0.32, g.top(), w * 0.18, w));
         break;
-    case kOpen: // eject: a triangle over a bar
-        path.addPath(Triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.62),
+    case button::kOpen: // eject: a triangle over a bar
+        path.addPath(triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.62),
                               QPointF(g.center().x(), g.top()),
                               QPointF(g.right() + w * 0.1, g.top() + w * 0.62)));
         path.addRect(QRectF(g.left() - w * 0.1, g.top() + w * 0.78, w * 1.2, w * 0.22));
         break;
-    case kSlowPlay: // one small triangle: gently forward
-        path.addPath(PlayShape(GlyphBox(r, 0.4)));
+    case button::kSlowPlay: // one small triangle: gently forward
+        path.addPath(playShape(glyphBox(r, 0.4)));
         break;
-    case kFastPlay: {
-        const QRectF s = GlyphBox(r, 0.5);
-        path.addPath(PlayShape(s.translated(-s.width() * 0.45, 0)));
-        path.addPath(PlayShape(s.translated(s.width() * 0.45, 0)));
+    case button::kFastPlay: {
+        const QRectF s = glyphBox(r, 0.5);
+        path.addPath(playShape(s.translated(-s.width() * 0.45, 0)));
+        path.addPath(playShape(s.translated(s.width() * 0.45, 0)));
         break;
     }
-    case kMute: { // a speaker with a cross
+    case button::kMute: { // a speaker with a cross
         path.addRect(QRectF(g.left() - w * 0.35, g.top() + w * 0.3, w * 0.3, w * 0.4));
-        path.addPath(Triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.3),
+        path.addPath(triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.3),
                               QPointF(g.left() + w * 0.35, g.top()),
                               QPointF(g.left() + w * 0.35, g.bottom())));
-        path.addPath(Triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.7),
+        path.addPath(triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.7),
                               QPointF(g.left() + w * 0.35, g.top()),
                               QPointF(g.left() + w * 0.35, g.bottom())));
         p.fillPath(path, p.brush());
@@ -100,7 +100,7 @@ void PaintGlyph(QPainter& p, int index, const QRectF& r) {
                    QPointF(g.right() + w * 0.2, g.top() + w * 0.2));
         return;
     }
-    case kRandomSelect: { // two crossing arrows
+    case button::kRandomSelect: { // two crossing arrows
         QPen pen(p.brush().color(), std::max(1.0, w * 0.14));
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
@@ -110,27 +110,27 @@ void PaintGlyph(QPainter& p, int index, const QRectF& r) {
         p.setPen(Qt::NoPen);
         p.setBrush(pen.color());
         const double a = w * 0.35;
-        p.drawPath(PlayShape(QRectF(rr - a * 0.2, g.top() - a * 0.25, a, a)));
-        p.drawPath(PlayShape(QRectF(rr - a * 0.2, g.bottom() - a * 0.75, a, a)));
+        p.drawPath(playShape(QRectF(rr - a * 0.2, g.top() - a * 0.25, a, a)));
+        p.drawPath(playShape(QRectF(rr - a * 0.2, g.bottom() - a * 0.75, a, a)));
         return;
     }
-    case kIncreaseVolume:
-    case kDecreaseVolume: {
-        const QRectF s = GlyphBox(r, 0.7);
-        const bool up = index == kIncreaseVolume;
+    case button::kIncreaseVolume:
+    case button::kDecreaseVolume: {
+        const QRectF s = glyphBox(r, 0.7);
+        const bool up = index == button::kIncreaseVolume;
         const QRectF t(s.left(), s.center().y() - s.height() * 0.3, s.width(), s.height() * 0.6);
         path.addPath(
-            up ? Triangle(t.bottomLeft(), QPointF(t.center().x(), t.top()), t.bottomRight())
-               : Triangle(t.topLeft(), QPointF(t.center().x(), t.bottom()), t.topRight()));
+            up ? triangle(t.bottomLeft(), QPointF(t.center().x(), t.top()), t.bottomRight())
+               : triangle(t.topLeft(), QPointF(t.center().x(), t.bottom()), t.topRight()));
         break;
     }
-    case kBarLeft:
-        path.addPath(LeftShape(GlyphBox(r, 0.55)));
+    case button::kBarLeft:
+        path.addPath(leftShape(glyphBox(r, 0.55)));
         break;
-    case kBarRight:
-        path.addPath(PlayShape(GlyphBox(r, 0.55)));
+    case button::kBarRight:
+        path.addPath(playShape(glyphBox(r, 0.55)));
         break;
-    case kClearPlaylist: { // three list lines, the last one struck out
+    case button::kClearPlaylist: { // three list lines, the last one struck out
         const double h = w * 0.2;
         for (int k = 0; k < 3; ++k)
             path.addRect(QRectF(g.left() - w * 0.35, g.top() + k * w * 0.4, w * 1.0, h));
@@ -149,7 +149,7 @@ void PaintGlyph(QPainter& p, int index, const QRectF& r) {
 
 } // namespace
 
-void PaintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down) {
+void paintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plate = rect.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -163,18 +163,18 @@ void PaintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down
     painter.setPen(Qt::NoPen);
     painter.setBrush(down ? kGlyphDown : kGlyph);
     // The "normal" button carries a bar before its triangle to tell it from Play.
-    if (index == kNormalPlay) {
-        const QRectF g = GlyphBox(rect, 0.5);
+    if (index == button::kNormalPlay) {
+        const QRectF g = glyphBox(rect, 0.5);
         painter.drawRect(
             QRectF(g.left() - g.width() * 0.35, g.top(), g.width() * 0.22, g.height()));
-        painter.drawPath(PlayShape(g.translated(g.width() * 0.15, 0)));
+        painter.drawPath(playShape(g.translated(g.width() * 0.15, 0)));
     } else {
-        PaintGlyph(painter, index, rect);
+        paintGlyph(painter, index, rect);
     }
     painter.restore();
 }
 
-QPixmap AppIconPixmap(int size) {
+QPixmap appIconPixmap(int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -189,19 +189,19 @@ QPixmap AppIconPixmap(int size) {
     // A play triangle in cyan, with a red position stroke beneath it.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 255, 255));
-    p.drawPath(PlayShape(QRectF(size * 0.34, size * 0.2, size * 0.4, size * 0.46)));
+    p.drawPath(playShape(QRectF(size * 0.34, size * 0.2, size * 0.4, size * 0.46)));
     p.setBrush(QColor(255, 0, 110));
     p.drawRect(QRectF(size * 0.2, size * 0.74, size * 0.6, std::max(1.0, size * 0.08)));
     p.end();
     return pm;
 }
 
-QIcon AppIcon() {
+QIcon appIcon() {
     QIcon icon;
     // The window hands every size to the X server at start-up; the larger
     // ones tripled its cost, and a window manager scales these well enough.
     for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(AppIconPixmap(size));
+        icon.addPixmap(appIconPixmap(size));
     return icon;
 }
 

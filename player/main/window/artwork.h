@@ -10,12 +10,12 @@ class QRectF;
 namespace tunavo {
 
 // Paints button `index`'s face into rect; `down` while a mouse button holds it.
-void PaintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down);
+void paintButtonFace(QPainter& painter, int index, const QRectF& rect, bool down);
 
 // The application icon painted at size x size pixels.
-QPixmap AppIconPixmap(int size);
+QPixmap appIconPixmap(int size);
 
 // The window's icon: the small sizes only (the desktop's icon theme has the rest).
-QIcon AppIcon();
+QIcon appIcon();
 
 } // namespace tunavo

@@ -11,8 +11,8 @@ class CaptionBar : public QWidget {
   public:
     CaptionBar(const QString& title, QWidget* window);
 
-    QWidget* MinimiseButton() const { return minimise_; }
-    QWidget* CloseButton() const { return close_; }
+    QWidget* minimiseButton() const { return minimise_; }
+    QWidget* closeButton() const { return close_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -15,7 +15,7 @@ constexpr int kLayoutWidth = 2000;
 
 } // namespace
 
-QSize CaptionFit::SizeFor(const QLabel& label) {
+QSize CaptionFit::sizeFor(const QLabel& label) {
     label.ensurePolished(); // as the hint does: the style may still set the font
     const QString text = label.text();
     if (const auto kept = sizes_.constFind(text); kept != sizes_.constEnd())
@@ -32,8 +32,8 @@ QSize CaptionFit::SizeFor(const QLabel& label) {
     return size;
 }
 
-void CaptionFit::Fit(QLabel& label) {
-    const QSize size = SizeFor(label);
+void CaptionFit::fit(QLabel& label) {
+    const QSize size = sizeFor(label);
     if (size != label.size())
         label.resize(size);
 }

@@ -15,9 +15,9 @@ namespace tunavo {
 class CaptionFit {
   public:
     // The label's size hint for its current text.
-    QSize SizeFor(const QLabel& label);
+    QSize sizeFor(const QLabel& label);
     // Resizes the label to that size; nothing happens when it already has it.
-    void Fit(QLabel& label);
+    void fit(QLabel& label);
 
   private:
     QHash<QString, QSize> sizes_;

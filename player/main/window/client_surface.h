@@ -17,11 +17,11 @@ class ClientSurface : public QWidget {
     explicit ClientSurface(QWidget* parent);
 
     Rgb Light(int index) const { return lights_.at(index); }
-    void SetLight(int index, Rgb colour);
+    void setLight(int index, Rgb colour);
     Rgb VolumeInd(int index) const { return volume_.at(index); }
-    void SetVolumeInd(int index, Rgb colour);
+    void setVolumeInd(int index, Rgb colour);
 
-    std::function<void()> OnBackgroundMove;
+    std::function<void()> onBackgroundMove;
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -25,7 +25,7 @@ namespace tunavo {
 
 namespace {
 
-using layout::Px;
+using layout::px;
 
 struct LabelDesign {
     const char* name;
@@ -53,8 +53,8 @@ constexpr LabelDesign kLabels[] = {
     {"lblPlayMode_1", {1800, 1320, 825, 195}, nullptr, true, int(Label::PlayMode1)},
 };
 
-QRect PixelRect(const layout::TwipRect& r) {
-    return QRect(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
+QRect pixelRect(const layout::TwipRect& r) {
+    return QRect(px(r.left), px(r.top), px(r.width), px(r.height));
 }
 
 } // namespace
@@ -65,26 +65,26 @@ frmMain::frmMain(PlayerSeams seams, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     const QString title = QStringLiteral("Tunavo [" TUNAVO_SUPPORT_ADDRESS "]");
     setWindowTitle(title);
-    setWindowIcon(AppIcon());
+    setWindowIcon(appIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(Px(layout::kOuterWidth), Px(layout::kOuterHeight));
+    resize(px(layout::kOuterWidth), px(layout::kOuterHeight));
 
     captionBar_ = new CaptionBar(title, this);
     captionBar_->setGeometry(0, 0, width(), layout::kCaptionBarPx);
     client_ = new ClientSurface(this);
-    client_->setGeometry(layout::kBorderPx, layout::kCaptionBarPx, Px(layout::kClientWidth),
-                         Px(layout::kClientHeight));
-    BuildControls();
+    client_->setGeometry(layout::kBorderPx, layout::kCaptionBarPx, px(layout::kClientWidth),
+                         px(layout::kClientHeight));
+    buildControls();
 
     player_ = std::make_unique<Player>(*this, *files_, std::move(seams));
     for (ImageButton* b : buttons_) {
-        b->OnMove = [this](int i) { player_->Feedback().imgControl_MouseMove(i); };
-        b->OnPress = [this](int i) { player_->Feedback().imgControl_MouseDown(i); };
-        b->OnClick = [this](int i) { player_->Commands().imgControl_Click(i); };
+        b->onMove = [this](int i) { player_->Feedback().imgControl_MouseMove(i); };
+        b->onPress = [this](int i) { player_->Feedback().imgControl_MouseDown(i); };
+        b->onClick = [this](int i) { player_->Commands().imgControl_Click(i); };
     }
-    client_->OnBackgroundMove = [this] { player_->Feedback().Form_MouseMove(); };
-    bar_->OnMouseDown = [this](double x) { player_->Timer().ProgressBar_MouseDown(x); };
-    files_->OnDoubleClick = [this] { player_->Commands().lstFiles_DblClick(); };
+    client_->onBackgroundMove = [this] { player_->Feedback().Form_MouseMove(); };
+    bar_->onMouseDown = [this](double x) { player_->Timer().ProgressBar_MouseDown(x); };
+    files_->onDoubleClick = [this] { player_->Commands().lstFiles_DblClick(); };
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, [this] { player_->Timer().Timer1_Timer(); });
 
@@ -93,8 +93,8 @@ frmMain::frmMain(PlayerSeams seams, QWidget* parent)
 
 frmMain::~frmMain() = default;
 
-void frmMain::BuildControls() {
-    const QFont font = SmallFont();
+void frmMain::buildControls() {
+    const QFont font = smallFont();
     QPalette pal;
     pal.setColor(QPalette::Window,
                  QColor(layout::kLabelBack.r, layout::kLabelBack.g, layout::kLabelBack.b));
@@ -111,26 +111,26 @@ void frmMain::BuildControls() {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setAttribute(Qt::WA_NoMousePropagation);
-        label->setGeometry(PixelRect(design.rect));
+        label->setGeometry(pixelRect(design.rect));
         if (design.autoSize)
-            fit_->Fit(*label);
+            fit_->fit(*label);
         if (design.storage >= 0)
             labels_[design.storage] = label;
     }
 
     for (int i = 0; i < 16; ++i) {
         auto* button = new ImageButton(i, client_);
-        button->setGeometry(PixelRect(layout::kButtons[i]));
+        button->setGeometry(pixelRect(layout::kButtons[i]));
         if (layout::kToolTips[i])
             button->setToolTip(QString::fromLatin1(layout::kToolTips[i]));
         buttons_[i] = button;
     }
 
     bar_ = new ProgressBar(client_);
-    bar_->setGeometry(PixelRect(layout::kProgressBar));
+    bar_->setGeometry(pixelRect(layout::kProgressBar));
 
     files_ = new PlaylistView(client_);
-    files_->setGeometry(PixelRect(layout::kFiles));
+    files_->setGeometry(pixelRect(layout::kFiles));
 
     // A quiet strip where the banner control goes.
     banner_ = new QWidget(client_);
@@ -140,12 +140,12 @@ void frmMain::BuildControls() {
     QPalette strip;
     strip.setColor(QPalette::Window, QColor(16, 18, 24));
     banner_->setPalette(strip);
-    banner_->setGeometry(PixelRect(layout::kBanner));
+    banner_->setGeometry(pixelRect(layout::kBanner));
 }
 
 void frmMain::Form_Load() {
     // The rounded outline covers the whole window, caption bar included.
-    const int w = Px(layout::kOuterWidth), h = Px(layout::kOuterHeight);
+    const int w = px(layout::kOuterWidth), h = px(layout::kOuterHeight);
     QBitmap shape(w, h);
     shape.fill(Qt::color0);
     QPainter p(&shape);
@@ -159,7 +159,7 @@ void frmMain::Form_Load() {
     player_->Load();
 }
 
-void frmMain::SetBannerControl(QWidget* banner) {
+void frmMain::setBannerControl(QWidget* banner) {
     if (!banner || banner == banner_)
         return;
     banner->setParent(client_);
@@ -170,7 +170,7 @@ void frmMain::SetBannerControl(QWidget* banner) {
     banner_->show();
 }
 
-void frmMain::SetAdBanner(std::unique_ptr<AdBanner> banner) {
+void frmMain::setAdBanner(std::unique_ptr<AdBanner> banner) {
     adBanner_ = std::move(banner);
 }
 
@@ -186,7 +186,7 @@ std::string frmMain::Caption(Label which) const {
     return labels_.at(static_cast<int>(which))->text().toStdString();
 }
 
-void frmMain::SetCaption(Label which, const std::string& text) {
+void frmMain::setCaption(Label which, const std::string& text) {
     QLabel* l = labels_.at(static_cast<int>(which));
     const QString caption = QString::fromStdString(text);
     // A caption set to what it holds costs nothing: no new text, no new size.
@@ -194,44 +194,44 @@ void frmMain::SetCaption(Label which, const std::string& text) {
         return;
     l->setText(caption);
     if (which != Label::ArtistA)
-        fit_->Fit(*l);
+        fit_->fit(*l);
 }
 
-Rgb frmMain::CommandLight(int index) const {
+Rgb frmMain::commandLight(int index) const {
     return client_->Light(index);
 }
-void frmMain::SetCommandLight(int index, Rgb colour) {
-    client_->SetLight(index, colour);
+void frmMain::setCommandLight(int index, Rgb colour) {
+    client_->setLight(index, colour);
 }
-void frmMain::SetVolumeInd(int index, Rgb colour) {
-    client_->SetVolumeInd(index, colour);
+void frmMain::setVolumeInd(int index, Rgb colour) {
+    client_->setVolumeInd(index, colour);
 }
-void frmMain::ClearProgressBar() {
+void frmMain::clearProgressBar() {
     bar_->Clear();
 }
-void frmMain::DrawProgressStroke(int endTwips) {
-    bar_->Stroke(endTwips);
+void frmMain::drawProgressStroke(int endTwips) {
+    bar_->stroke(endTwips);
 }
 
-void frmMain::SetHourglass(bool on) {
+void frmMain::setHourglass(bool on) {
     if (on)
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();
 }
 
-void frmMain::SetTimer1(bool on) {
+void frmMain::setTimer1(bool on) {
     if (on)
         timer1_.start();
     else
         timer1_.stop();
 }
 
-void frmMain::FocusPlaylist() {
+void frmMain::focusPlaylist() {
     files_->setFocus();
 }
 
-void frmMain::ShowBrowser() {
+void frmMain::showBrowser() {
     if (showBrowser_)
         showBrowser_();
 }
@@ -240,7 +240,7 @@ void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The size is fixed: the width is put right first, and the resize that
     // raises puts the height right.
-    const int w = Px(layout::kOuterWidth), h = Px(layout::kOuterHeight);
+    const int w = px(layout::kOuterWidth), h = px(layout::kOuterHeight);
     if (width() != w)
         resize(w, height());
     else if (height() != h)
@@ -258,7 +258,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::paintEvent(QPaintEvent*) {
     if (adBanner_ && !bannerStarted_) {
         bannerStarted_ = true; // creating the component waits for the first frame
-        QTimer::singleShot(0, this, [this] { adBanner_->Startup(); });
+        QTimer::singleShot(0, this, [this] { adBanner_->startup(); });
     }
     // The border around the client area; the mask rounds its corners.
     QPainter p(this);

@@ -31,16 +31,16 @@ class frmMain final : public QWidget, public MainView {
     ~frmMain() override;
 
     // Open runs this to show the file browser modally.
-    void SetBrowserSeam(std::function<void()> showBrowser) {
+    void setBrowserSeam(std::function<void()> showBrowser) {
         showBrowser_ = std::move(showBrowser);
     }
     // Puts the banner control where the placeholder strip sits; the window owns it.
-    void SetBannerControl(QWidget* banner);
+    void setBannerControl(QWidget* banner);
     // The banner steps of the load; they run right after the first frame.
-    void SetAdBanner(std::unique_ptr<AdBanner> banner);
+    void setAdBanner(std::unique_ptr<AdBanner> banner);
     AdBanner* adBanner() { return adBanner_.get(); }
 
-    Player& Logic() { return *player_; }
+    Player& logic() { return *player_; }
     PlaylistView& lstFiles() { return *files_; }
     ProgressBar& progressBar() { return *bar_; }
     ImageButton& imgControl(int index) { return *buttons_.at(index); }
@@ -53,16 +53,16 @@ class frmMain final : public QWidget, public MainView {
 
     // MainView
     std::string Caption(Label label) const override;
-    void SetCaption(Label label, const std::string& text) override;
-    Rgb CommandLight(int index) const override;
-    void SetCommandLight(int index, Rgb colour) override;
-    void SetVolumeInd(int index, Rgb colour) override;
-    void ClearProgressBar() override;
-    void DrawProgressStroke(int endTwips) override;
-    void SetHourglass(bool on) override;
-    void SetTimer1(bool on) override;
-    void FocusPlaylist() override;
-    void ShowBrowser() override;
+    void setCaption(Label label, const std::string& text) override;
+    Rgb commandLight(int index) const override;
+    void setCommandLight(int index, Rgb colour) override;
+    void setVolumeInd(int index, Rgb colour) override;
+    void clearProgressBar() override;
+    void drawProgressStroke(int endTwips) override;
+    void setHourglass(bool on) override;
+    void setTimer1(bool on) override;
+    void focusPlaylist() override;
+    void showBrowser() override;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,7 +71,7 @@ class frmMain final : public QWidget, public MainView {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void BuildControls();
+    void buildControls();
     void Form_Load();
 
     CaptionBar* captionBar_ = nullptr;

@@ -15,20 +15,20 @@ ImageButton::ImageButton(int index, QWidget* parent) : QWidget(parent), index_(i
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    PaintButtonFace(p, index_, QRectF(rect()), down_);
+    paintButtonFace(p, index_, QRectF(rect()), down_);
 }
 
 void ImageButton::mouseMoveEvent(QMouseEvent*) {
-    if (OnMove)
-        OnMove(index_);
+    if (onMove)
+        onMove(index_);
 }
 
 void ImageButton::mousePressEvent(QMouseEvent*) {
     down_ = true;
     doubleClicked_ = false;
     update();
-    if (OnPress)
-        OnPress(index_);
+    if (onPress)
+        onPress(index_);
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -37,8 +37,8 @@ void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
     const bool second = doubleClicked_;
     doubleClicked_ = false;
     if (!second && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint()) && OnClick)
-        OnClick(index_);
+        rect().contains(event->position().toPoint()) && onClick)
+        onClick(index_);
 }
 
 // The second click of a double-click raises the double-click, not another

@@ -11,7 +11,7 @@ class ImageButton : public QWidget {
   public:
     ImageButton(int index, QWidget* parent);
 
-    std::function<void(int)> OnMove, OnPress, OnClick;
+    std::function<void(int)> onMove, onPress, onClick;
 
   protected:
     void paintEvent(QPaintEvent*) override;

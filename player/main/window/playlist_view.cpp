@@ -14,12 +14,12 @@ namespace {
 // bytes to play from, and shows them as best it can.
 constexpr int kBytesRole = Qt::UserRole;
 
-void SetCell(QTreeWidgetItem& row, int column, const std::string& text) {
+void setCell(QTreeWidgetItem& row, int column, const std::string& text) {
     row.setText(column, QString::fromStdString(text));
     row.setData(column, kBytesRole, QByteArray::fromStdString(text));
 }
 
-std::string Cell(const QTreeWidgetItem* row, int column) {
+std::string cell(const QTreeWidgetItem* row, int column) {
     return row ? row->data(column, kBytesRole).toByteArray().toStdString() : std::string();
 }
 
@@ -38,12 +38,12 @@ PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
-    setColumnWidth(1, layout::Px(500));
-    setColumnWidth(2, layout::Px(3500));
+    setColumnWidth(1, layout::px(500));
+    setColumnWidth(2, layout::px(3500));
     for (int hidden : {0, 3, 4})
         setColumnHidden(hidden, true);
 
-    setFont(SmallFont());
+    setFont(smallFont());
     QPalette pal = palette();
     const QColor text(layout::kListText.r, layout::kListText.g, layout::kListText.b);
     for (auto role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window})
@@ -58,7 +58,7 @@ PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
 
     // The logic needs a current row whenever rows remain; a Ctrl+click that
     // empties the selection puts it back.
-    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { KeepCurrentRow(); });
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { keepCurrentRow(); });
 }
 
 // The base class tears its rows down after this part is gone; nothing may call back then.
@@ -66,7 +66,7 @@ PlaylistView::~PlaylistView() {
     blockSignals(true);
 }
 
-void PlaylistView::KeepCurrentRow() {
+void PlaylistView::keepCurrentRow() {
     if (topLevelItemCount() == 0 || !selectedItems().isEmpty())
         return;
     QTreeWidgetItem* row = currentItem() ? currentItem() : topLevelItem(0);
@@ -75,25 +75,25 @@ void PlaylistView::KeepCurrentRow() {
     row->setSelected(true);
 }
 
-void PlaylistView::Append(const std::string& folderPath, const std::string& fileName) {
-    AppendFile(*this, folderPath, fileName);
+void PlaylistView::append(const std::string& folderPath, const std::string& fileName) {
+    appendFile(*this, folderPath, fileName);
 }
 
 QTreeWidgetItem* PlaylistView::Row(int index) const {
     return index >= 1 && index <= topLevelItemCount() ? topLevelItem(index - 1) : nullptr;
 }
 
-int PlaylistView::RowCount() const {
+int PlaylistView::rowCount() const {
     return topLevelItemCount();
 }
 
-int PlaylistView::CurrentIndex() const {
+int PlaylistView::currentIndex() const {
     if (QTreeWidgetItem* row = currentItem())
         return indexOfTopLevelItem(row) + 1;
     return topLevelItemCount() > 0 ? 1 : 0;
 }
 
-void PlaylistView::SelectRow(int index) {
+void PlaylistView::selectRow(int index) {
     if (QTreeWidgetItem* row = Row(index)) {
         setCurrentItem(row);
         row->setSelected(true);
@@ -101,39 +101,39 @@ void PlaylistView::SelectRow(int index) {
     }
 }
 
-std::string PlaylistView::RowText(int index) const {
-    return Cell(Row(index), 0);
+std::string PlaylistView::rowText(int index) const {
+    return cell(Row(index), 0);
 }
 
-std::string PlaylistView::SubItemText(int index, int subItem) const {
-    return Cell(Row(index), subItem);
+std::string PlaylistView::subItemText(int index, int subItem) const {
+    return cell(Row(index), subItem);
 }
 
-void PlaylistView::SetSubItemText(int index, int subItem, const std::string& text) {
+void PlaylistView::setSubItemText(int index, int subItem, const std::string& text) {
     if (QTreeWidgetItem* row = Row(index))
-        SetCell(*row, subItem, text);
+        setCell(*row, subItem, text);
 }
 
-void PlaylistView::AppendRow(const std::string& text, const std::string& ordinal,
+void PlaylistView::appendRow(const std::string& text, const std::string& ordinal,
                              const std::string& fileName, const std::string& mark) {
     auto* row = new QTreeWidgetItem;
-    SetCell(*row, 0, text);
-    SetCell(*row, 1, ordinal);
-    SetCell(*row, 2, fileName);
-    SetCell(*row, 3, mark);
+    setCell(*row, 0, text);
+    setCell(*row, 1, ordinal);
+    setCell(*row, 2, fileName);
+    setCell(*row, 3, mark);
     addTopLevelItem(row);
     if (topLevelItemCount() == 1)
-        SelectRow(1);
+        selectRow(1);
 }
 
-void PlaylistView::RemoveAllRows() {
+void PlaylistView::removeAllRows() {
     clear();
 }
 
 void PlaylistView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
-    if (OnDoubleClick)
-        OnDoubleClick();
+    if (onDoubleClick)
+        onDoubleClick();
 }
 
 } // namespace tunavo

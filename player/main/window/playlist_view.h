@@ -16,25 +16,25 @@ class PlaylistView final : public QTreeWidget, public PlaylistRows {
     ~PlaylistView() override;
 
     // How the file browser adds a file: the folder path ends in "\".
-    void Append(const std::string& folderPath, const std::string& fileName);
+    void append(const std::string& folderPath, const std::string& fileName);
 
-    int RowCount() const override;
-    int CurrentIndex() const override;
-    void SelectRow(int index) override;
-    std::string RowText(int index) const override;
-    std::string SubItemText(int index, int subItem) const override;
-    void SetSubItemText(int index, int subItem, const std::string& text) override;
-    void AppendRow(const std::string& text, const std::string& ordinal, const std::string& fileName,
+    int rowCount() const override;
+    int currentIndex() const override;
+    void selectRow(int index) override;
+    std::string rowText(int index) const override;
+    std::string subItemText(int index, int subItem) const override;
+    void setSubItemText(int index, int subItem, const std::string& text) override;
+    void appendRow(const std::string& text, const std::string& ordinal, const std::string& fileName,
                    const std::string& mark) override;
-    void RemoveAllRows() override;
+    void removeAllRows() override;
 
-    std::function<void()> OnDoubleClick;
+    std::function<void()> onDoubleClick;
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    void KeepCurrentRow();
+    void keepCurrentRow();
     QTreeWidgetItem* Row(int index) const;
 };
 

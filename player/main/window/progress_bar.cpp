@@ -12,27 +12,27 @@ namespace tunavo {
 
 namespace {
 
-QColor ToQColor(Rgb c) {
+QColor toQColor(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
 // How many pixels from 0 have their centres before `to` (in pixels), within
 // [0, limit]: an aliased fill takes a pixel by its centre.
-int CoveredEnd(double to, int limit) {
+int coveredEnd(double to, int limit) {
     return std::clamp(static_cast<int>(std::ceil(to - 0.5)), 0, limit);
 }
 
 // The stroke without a painter: a flat-capped horizontal pen covers whole
 // pixels, each of which is not-xored with the pen's colour. Only for a picture
 // at one device pixel per pixel; false leaves it to the painter.
-bool StrokeDirect(QImage& picture, double x0, double x1, double y, double width) {
+bool strokeDirect(QImage& picture, double x0, double x1, double y, double width) {
     if (picture.devicePixelRatio() != 1.0 || picture.format() != QImage::Format_RGB32)
         return false;
-    const int left = CoveredEnd(std::min(x0, x1), picture.width());
-    const int right = CoveredEnd(std::max(x0, x1), picture.width());
-    const int top = CoveredEnd(y - width / 2, picture.height());
-    const int bottom = CoveredEnd(y + width / 2, picture.height());
-    const QRgb pen = ToQColor(layout::kBarPen).rgb() & 0x00ffffff;
+    const int left = coveredEnd(std::min(x0, x1), picture.width());
+    const int right = coveredEnd(std::max(x0, x1), picture.width());
+    const int top = coveredEnd(y - width / 2, picture.height());
+    const int bottom = coveredEnd(y + width / 2, picture.height());
+    const QRgb pen = toQColor(layout::kBarPen).rgb() & 0x00ffffff;
     for (int row = top; row < bottom; ++row) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
         for (int x = left; x < right; ++x)
@@ -58,24 +58,24 @@ void ProgressBar::resizeEvent(QResizeEvent*) {
 }
 
 void ProgressBar::Clear() {
-    picture_.fill(ToQColor(layout::kBarBack));
+    picture_.fill(toQColor(layout::kBarBack));
     update();
 }
 
-void ProgressBar::Stroke(int endTwips) {
+void ProgressBar::stroke(int endTwips) {
     if (picture_.isNull())
         return;
     constexpr double perPixel = layout::kTwipsPerPixel;
     const double x0 = layout::kBarStrokeStart / perPixel, x1 = endTwips / perPixel;
     const double y = layout::kBarStrokeY / perPixel;
     // Each second draws the stroke anew; a painter costs more than the stroke.
-    if (StrokeDirect(picture_, x0, x1, y, layout::kBarPenPx)) {
+    if (strokeDirect(picture_, x0, x1, y, layout::kBarPenPx)) {
         update();
         return;
     }
     QPainter p(&picture_);
     p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    QPen pen(ToQColor(layout::kBarPen), layout::kBarPenPx);
+    QPen pen(toQColor(layout::kBarPen), layout::kBarPenPx);
     pen.setCapStyle(Qt::FlatCap);
     p.setPen(pen);
     p.drawLine(QPointF(x0, y), QPointF(x1, y));
@@ -89,8 +89,8 @@ void ProgressBar::paintEvent(QPaintEvent*) {
 }
 
 void ProgressBar::mousePressEvent(QMouseEvent* event) {
-    if (OnMouseDown)
-        OnMouseDown(event->position().x() * layout::kTwipsPerPixel);
+    if (onMouseDown)
+        onMouseDown(event->position().x() * layout::kTwipsPerPixel);
 }
 
 } // namespace tunavo

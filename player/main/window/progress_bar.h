@@ -15,10 +15,10 @@ class ProgressBar : public QWidget {
 
     void Clear();
     // The pen stroke from the left edge to endTwips, not-xor onto the picture.
-    void Stroke(int endTwips);
-    const QImage& Picture() const { return picture_; }
+    void stroke(int endTwips);
+    const QImage& picture() const { return picture_; }
 
-    std::function<void(double xTwips)> OnMouseDown;
+    std::function<void(double xTwips)> onMouseDown;
 
   protected:
     void resizeEvent(QResizeEvent*) override;

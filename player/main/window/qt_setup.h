@@ -15,7 +15,7 @@ namespace tunavo {
 // - Qt's own event loop does less per wake-up than GLib's, and nothing here
 //   waits on a GLib source (playback messages are taken on GStreamer's threads).
 // A value the user set already stays: it is theirs to choose.
-inline void PrepareQt() {
+inline void prepareQt() {
     for (const char* name : {"QT_XCB_NO_MITSHM", "QT_NO_GLIB"})
         if (!qEnvironmentVariableIsSet(name))
             qputenv(name, QByteArrayLiteral("1"));

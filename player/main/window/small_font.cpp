@@ -15,7 +15,7 @@ constexpr int kSmallestPx = 8;
 // fontconfig searches, so the player adds it itself.
 constexpr const char* kTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf"};
 
-void AddTahoma() {
+void addTahoma() {
     static const bool added = [] {
         if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
             return true;
@@ -29,25 +29,25 @@ void AddTahoma() {
 
 // Captions are drawn from their top edge, so the last row a glyph inks is
 // the ascent plus its depth below the baseline.
-bool DescendersFit(const QFont& font, int heightPx) {
+bool descendersFit(const QFont& font, int heightPx) {
     const QFontMetrics m(font);
     return m.ascent() + m.boundingRect(QStringLiteral("gjpqy_")).bottom() < heightPx;
 }
 
 } // namespace
 
-QFont CaptionFont(const QStringList& families, int captionHeightPx) {
+QFont captionFont(const QStringList& families, int captionHeightPx) {
     QFont f;
     f.setFamilies(families);
     f.setPixelSize(11); // 8.25 points at 96 dots per inch
-    while (f.pixelSize() > kSmallestPx && !DescendersFit(f, captionHeightPx))
+    while (f.pixelSize() > kSmallestPx && !descendersFit(f, captionHeightPx))
         f.setPixelSize(f.pixelSize() - 1);
     return f;
 }
 
-QFont SmallFont() {
-    AddTahoma();
-    return CaptionFont({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+QFont smallFont() {
+    addTahoma();
+    return captionFont({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
                         QStringLiteral("Nimbus Sans"), QStringLiteral("Arial"),
                         QStringLiteral("DejaVu Sans Condensed")},
                        kCaptionHeightPx);

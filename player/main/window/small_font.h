@@ -9,10 +9,10 @@
 
 namespace tunavo {
 
-QFont SmallFont();
+QFont smallFont();
 
 // The first installed of the families at 8.25 points (11 pixels), or smaller
 // where its descenders would fall below a caption of captionHeightPx.
-QFont CaptionFont(const QStringList& families, int captionHeightPx);
+QFont captionFont(const QStringList& families, int captionHeightPx);
 
 } // namespace tunavo

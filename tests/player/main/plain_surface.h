@@ -26,28 +26,28 @@ class PlainView : public MainView {
     bool Timer = false;
 
     std::string Caption(Label l) const override { return Captions.at(l); }
-    void SetCaption(Label l, const std::string& t) override { Captions[l] = t; }
-    Rgb CommandLight(int i) const override { return Lights.at(i); }
-    void SetCommandLight(int i, Rgb c) override { Lights.at(i) = c; }
-    void SetVolumeInd(int i, Rgb c) override { Volume.at(i) = c; }
-    void ClearProgressBar() override { Strokes.clear(); }
-    void DrawProgressStroke(int end) override { Strokes.push_back(end); }
-    void SetHourglass(bool) override {}
-    void SetTimer1(bool on) override { Timer = on; }
-    void FocusPlaylist() override {}
-    void ShowBrowser() override {}
+    void setCaption(Label l, const std::string& t) override { Captions[l] = t; }
+    Rgb commandLight(int i) const override { return Lights.at(i); }
+    void setCommandLight(int i, Rgb c) override { Lights.at(i) = c; }
+    void setVolumeInd(int i, Rgb c) override { Volume.at(i) = c; }
+    void clearProgressBar() override { Strokes.clear(); }
+    void drawProgressStroke(int end) override { Strokes.push_back(end); }
+    void setHourglass(bool) override {}
+    void setTimer1(bool on) override { Timer = on; }
+    void focusPlaylist() override {}
+    void showBrowser() override {}
 };
 
 // Random numbers from a script; counts the seeds.
 class ScriptedRandom : public RandomSource {
   public:
-    std::deque<double> Draws;
+    std::deque<double> draws;
     int Seeds = 0;
-    void SeedFromClock() override { ++Seeds; }
+    void seedFromClock() override { ++Seeds; }
     double Next() override {
-        const double r = Draws.empty() ? 0.0 : Draws.front();
-        if (Draws.size() > 1)
-            Draws.pop_front();
+        const double r = draws.empty() ? 0.0 : draws.front();
+        if (draws.size() > 1)
+            draws.pop_front();
         return r;
     }
 };

@@ -19,13 +19,13 @@ TEST_F(Window, StartsWithTheDesignCaptionsTheStartVolumeAndNothingSent) {
     EXPECT_EQ(Caption(Label::PlayMode1), "Normal play");
     EXPECT_EQ(Caption(Label::ELTimeD), "0");
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(window.CommandLight(i), kBlack);
+        EXPECT_EQ(window.commandLight(i), kBlack);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(window.VolumeInd(i), i < 3 ? kVolumeLit : kVolumeUnlit);
-    EXPECT_EQ(Vars().VolumeLevel(), 498);
-    EXPECT_EQ(Vars().LastLitLight(), 0);
+    EXPECT_EQ(vars().VolumeLevel(), 498);
+    EXPECT_EQ(vars().LastLitLight(), 0);
     EXPECT_FALSE(window.Timer1().isActive());
-    EXPECT_EQ(window.lstFiles().RowCount(), 0);
+    EXPECT_EQ(window.lstFiles().rowCount(), 0);
     EXPECT_TRUE(mci.Commands.empty());
     EXPECT_EQ(window.windowTitle().toStdString(), "Tunavo [" TUNAVO_SUPPORT_ADDRESS "]");
     EXPECT_FALSE(window.windowIcon().isNull());
@@ -92,7 +92,7 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThem) {
 
     // Auto-sized labels keep their place and fit their text.
     QLabel& length = window.label(Label::LengthA);
-    window.SetCaption(Label::LengthA, "123456789");
+    window.setCaption(Label::LengthA, "123456789");
     EXPECT_EQ(length.pos(), QPoint(120, 40));
     EXPECT_GE(length.width(), length.fontMetrics().horizontalAdvance("123456789"));
     const QPalette pal = length.palette();
@@ -115,7 +115,7 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThem) {
                           "",
                           "Clear Playlist",
                           "Normal Play"};
-    for (int i = 0; i < kButtonCount; ++i)
+    for (int i = 0; i < button::kCount; ++i)
         EXPECT_EQ(window.imgControl(i).toolTip().toStdString(), tips[i]) << i;
 }
 
@@ -134,7 +134,7 @@ TEST_F(Window, PlaylistShowsOnlyCountAndFileName) {
 }
 
 TEST_F(Window, PlaylistKeepsACurrentRow) {
-    AddTracks(3);
+    addTracks(3);
     PlaylistView& list = window.lstFiles();
     EXPECT_EQ(Current(), 1);
     const QPoint row2 = list.visualItemRect(list.topLevelItem(1)).center();
@@ -155,17 +155,17 @@ TEST_F(Window, CaptionBarMovesMinimisesAndCloses) {
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(130, 30));
     EXPECT_EQ(window.pos(), start + QPoint(30, 20));
 
-    QTest::mouseClick(bar.MinimiseButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.minimiseButton(), Qt::LeftButton);
     EXPECT_TRUE(window.isMinimized());
     window.showNormal();
-    QTest::mouseClick(bar.CloseButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(Window, TheBannerControlTakesThePlaceholdersPlace) {
     auto* banner = new QWidget;
     banner->setObjectName("banner");
-    window.SetBannerControl(banner);
+    window.setBannerControl(banner);
     EXPECT_EQ(&window.swfCtrl(), banner);
     EXPECT_EQ(banner->parentWidget(), &window.clientArea());
     EXPECT_EQ(banner->geometry(), QRect(16, 374, 337, 44));
