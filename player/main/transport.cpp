@@ -166,7 +166,7 @@ void Transport::Stop() {
     SendCommand(send_, "close all");
     for (Label label : kAllLabels)
         if (label != Label::PlayMode1)
-            view_.SetCaption(label, StartCaption(label));
+            view_.SetCaption(label, startCaption(label));
     view_.ClearProgressBar();
     state_.Vars.setIsPlaying(false);
     deviceOpen_ = false;
