@@ -153,76 +153,47 @@ FillStyle mixFill(const FillStyle& a, const FillStyle& b, double t) {
     return f;
 }
 
-} // namespace
+// One line style at its start and its end; version 2 adds caps, joins and a fill.
+void readMorphLine(BitReader& r, int morphVersion, LineStyle& s, LineStyle& e) {
+    s.width = r.u16();
+    e.width = r.u16();
+    if (morphVersion != 2) {
+        s.color = readRgba(r);
+        e.color = readRgba(r);
+        return;
+    }
+    s.startCap = static_cast<uint8_t>(r.ub(2));
+    s.join = static_cast<uint8_t>(r.ub(2));
+    s.hasFill = r.flag();
+    s.noHScale = r.flag();
+    s.noVScale = r.flag();
+    r.ub(7); // pixel hinting, reserved, no-close
+    s.endCap = static_cast<uint8_t>(r.ub(2));
+    if (s.join == 2)
+        s.miterLimit = r.u16() / 256.0;
+    e.startCap = s.startCap;
+    e.endCap = s.endCap;
+    e.join = s.join;
+    e.noHScale = s.noHScale;
+    e.noVScale = s.noVScale;
+    e.miterLimit = s.miterLimit;
+    if (s.hasFill) {
+        readMorphFill(r, s.fill, e.fill);
+        s.color = s.fill.color;
+        e.color = e.fill.color;
+        s.hasFill = e.hasFill = s.fill.kind != FillStyle::Kind::kSolid;
+    } else {
+        s.color = readRgba(r);
+        e.color = readRgba(r);
+    }
+}
 
-bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& out) {
-    readRect(r);
-    readRect(r);
-    if (morphVersion == 2) {
-        readRect(r);
-        readRect(r);
-        r.u8();
-    }
-    uint32_t offset = r.u32();
-    const size_t endEdgesAt = r.pos() + offset;
-    uint32_t fills = readCount(r);
-    for (uint32_t i = 0; i < fills && r.ok(); ++i) {
-        FillStyle s, e;
-        if (readMorphFill(r, s, e)) {
-            out.startFills.push_back(std::move(s));
-            out.endFills.push_back(std::move(e));
-        }
-    }
-    uint32_t lines = readCount(r);
-    for (uint32_t i = 0; i < lines && r.ok(); ++i) {
-        LineStyle s, e;
-        s.width = r.u16();
-        e.width = r.u16();
-        if (morphVersion == 2) {
-            s.startCap = static_cast<uint8_t>(r.ub(2));
-            s.join = static_cast<uint8_t>(r.ub(2));
-            s.hasFill = r.flag();
-            s.noHScale = r.flag();
-            s.noVScale = r.flag();
-            r.ub(7); // pixel hinting, reserved, no-close
-            s.endCap = static_cast<uint8_t>(r.ub(2));
-            if (s.join == 2)
-                s.miterLimit = r.u16() / 256.0;
-            e.startCap = s.startCap;
-            e.endCap = s.endCap;
-            e.join = s.join;
-            e.noHScale = s.noHScale;
-            e.noVScale = s.noVScale;
-            e.miterLimit = s.miterLimit;
-            if (s.hasFill) {
-                readMorphFill(r, s.fill, e.fill);
-                s.color = s.fill.color;
-                e.color = e.fill.color;
-                s.hasFill = e.hasFill = s.fill.kind != FillStyle::Kind::kSolid;
-            } else {
-                s.color = readRgba(r);
-                e.color = readRgba(r);
-            }
-        } else {
-            s.color = readRgba(r);
-            e.color = readRgba(r);
-        }
-        out.startLines.push_back(s);
-        out.endLines.push_back(e);
-    }
-    if (!r.ok())
-        return false;
-    readRecords(r, budget, out.records);
-    if (endEdgesAt >= r.size())
-        return !out.records.empty();
-    BitReader er(r.here() - r.pos() + endEdgesAt, r.size() - endEdgesAt);
-    std::vector<MorphRecord> ends;
-    readRecords(er, budget, ends);
-    // Pair each start record with its end counterpart; the end shape only moves
-    // and draws, so its style records carry nothing but a move target.
+// Pairs each start record with its end counterpart; the end shape only moves
+// and draws, so its style records carry nothing but a move target.
+void pairEnds(std::vector<MorphRecord>& records, const std::vector<MorphRecord>& ends) {
     size_t j = 0;
     int32_t ex = 0, ey = 0;
-    for (auto& rec : out.records) {
+    for (auto& rec : records) {
         if (rec.kind == MorphRecord::Kind::kStyle) {
             if (j < ends.size() && ends[j].kind == MorphRecord::Kind::kStyle) {
                 if (ends[j].changes & 1) {
@@ -257,6 +228,44 @@ bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& 
             rec.start.op = rec.end.op =
                 PathCmd::Op::kCurve; // a line's control sits at its midpoint
     }
+}
+
+} // namespace
+
+bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& out) {
+    readRect(r);
+    readRect(r);
+    if (morphVersion == 2) {
+        readRect(r);
+        readRect(r);
+        r.u8();
+    }
+    uint32_t offset = r.u32();
+    const size_t endEdgesAt = r.pos() + offset;
+    uint32_t fills = readCount(r);
+    for (uint32_t i = 0; i < fills && r.ok(); ++i) {
+        FillStyle s, e;
+        if (readMorphFill(r, s, e)) {
+            out.startFills.push_back(std::move(s));
+            out.endFills.push_back(std::move(e));
+        }
+    }
+    uint32_t lines = readCount(r);
+    for (uint32_t i = 0; i < lines && r.ok(); ++i) {
+        LineStyle s, e;
+        readMorphLine(r, morphVersion, s, e);
+        out.startLines.push_back(s);
+        out.endLines.push_back(e);
+    }
+    if (!r.ok())
+        return false;
+    readRecords(r, budget, out.records);
+    if (endEdgesAt >= r.size())
+        return !out.records.empty();
+    BitReader er(r.here() - r.pos() + endEdgesAt, r.size() - endEdgesAt);
+    std::vector<MorphRecord> ends;
+    readRecords(er, budget, ends);
+    pairEnds(out.records, ends);
     return true;
 }
 

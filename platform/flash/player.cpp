@@ -14,6 +14,15 @@ Player::~Player() {
     clear(root_);
 }
 
+namespace {
+
+template <class T> void takeIf(bool carried, const T& value, T& into) {
+    if (carried)
+        into = value;
+}
+
+} // namespace
+
 void Player::release(Instance& inst) {
     if (inst.sprite) {
         clear(*inst.sprite);
@@ -77,18 +86,13 @@ void Player::applyTags(TimelineState& t, const Frame& frame) {
             inst->characterId = p.characterId;
             inst->character = ch;
         }
-        if (p.hasMatrix)
-            inst->matrix = p.matrix;
-        if (p.hasCxform)
-            inst->cxform = p.cxform;
-        if (p.hasRatio)
-            inst->ratio = p.ratio;
-        if (p.hasClipDepth)
-            inst->clipDepth = p.clipDepth;
-        if (p.hasFilters)
-            inst->filters = p.filters;
-        if (p.hasBlendMode)
-            inst->blendMode = p.blendMode;
+        // A place tag changes only what it carries.
+        takeIf(p.hasMatrix, p.matrix, inst->matrix);
+        takeIf(p.hasCxform, p.cxform, inst->cxform);
+        takeIf(p.hasRatio, p.ratio, inst->ratio);
+        takeIf(p.hasClipDepth, p.clipDepth, inst->clipDepth);
+        takeIf(p.hasFilters, p.filters, inst->filters);
+        takeIf(p.hasBlendMode, p.blendMode, inst->blendMode);
         if (newCharacter)
             startSprite(*inst, t.nesting + 1);
     }

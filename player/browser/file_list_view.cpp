@@ -27,7 +27,7 @@ void FileListView::addRows(const std::vector<NewRow>& rows) {
     for (const NewRow& row : rows) {
         auto* item = new QTreeWidgetItem(
             {QString::fromStdString(row.text), QString::fromStdString(row.size)});
-        item->setData(0, kBytesRole, BytesData(row.text));
+        item->setData(0, kBytesRole, bytesData(row.text));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (row.colour)
             item->setForeground(0, QColor(row.colour->r, row.colour->g, row.colour->b));
@@ -42,7 +42,7 @@ QTreeWidgetItem* FileListView::Row(int index) const {
 
 std::string FileListView::rowText(int index) const {
     const QTreeWidgetItem* row = Row(index);
-    return row ? TextOfBytesData(row->data(0, kBytesRole)) : std::string();
+    return row ? textOfBytesData(row->data(0, kBytesRole)) : std::string();
 }
 
 std::string FileListView::subItemText(int index) const {

@@ -12,19 +12,19 @@ using Paint = void (*)(QPainter&);
 const QColor kFolderEdge(150, 110, 20);
 
 // A rectangle filled with fill and outlined with edge; what follows is drawn alike.
-void Box(QPainter& p, const QPen& edge, const QColor& fill, const QRect& r) {
+void drawBox(QPainter& p, const QPen& edge, const QColor& fill, const QRect& r) {
     p.setPen(edge);
     p.setBrush(fill);
     p.drawRect(r);
 }
 
 void closedFolder(QPainter& p) {
-    Box(p, kFolderEdge, QColor(240, 200, 80), QRect(1, 4, 13, 9));
+    drawBox(p, kFolderEdge, QColor(240, 200, 80), QRect(1, 4, 13, 9));
     p.drawRect(1, 2, 5, 2);
 }
 
 void openFolder(QPainter& p) {
-    Box(p, kFolderEdge, QColor(220, 180, 60), QRect(1, 3, 12, 10));
+    drawBox(p, kFolderEdge, QColor(220, 180, 60), QRect(1, 3, 12, 10));
     p.setBrush(QColor(250, 220, 120));
     QPainterPath flap;
     flap.moveTo(1, 13);
@@ -37,8 +37,8 @@ void openFolder(QPainter& p) {
 
 // The body most drives share: a grey box with a light.
 void driveBox(QPainter& p, const QColor& light) {
-    Box(p, QColor(80, 80, 80), QColor(200, 200, 200), QRect(0, 6, 15, 6));
-    Box(p, Qt::NoPen, light, QRect(11, 9, 2, 2));
+    drawBox(p, QColor(80, 80, 80), QColor(200, 200, 200), QRect(0, 6, 15, 6));
+    drawBox(p, Qt::NoPen, light, QRect(11, 9, 2, 2));
 }
 
 void cd(QPainter& p) {
@@ -68,9 +68,9 @@ void remote(QPainter& p) {
 
 void computer(QPainter& p) {
     const QColor edge(60, 60, 60);
-    Box(p, edge, QColor(190, 190, 190), QRect(1, 1, 13, 10));
-    Box(p, edge, QColor(40, 90, 170), QRect(3, 3, 9, 6));
-    Box(p, edge, QColor(160, 160, 160), QRect(4, 12, 7, 2));
+    drawBox(p, edge, QColor(190, 190, 190), QRect(1, 1, 13, 10));
+    drawBox(p, edge, QColor(40, 90, 170), QRect(3, 3, 9, 6));
+    drawBox(p, edge, QColor(160, 160, 160), QRect(4, 12, 7, 2));
 }
 
 void unknown(QPainter& p) {
@@ -80,7 +80,7 @@ void unknown(QPainter& p) {
 }
 
 void Memory(QPainter& p) {
-    Box(p, QColor(30, 80, 30), QColor(40, 130, 60), QRect(0, 5, 15, 6));
+    drawBox(p, QColor(30, 80, 30), QColor(40, 130, 60), QRect(0, 5, 15, 6));
     p.setPen(QColor(220, 190, 60));
     for (int x = 2; x < 15; x += 3) {
         p.drawLine(x, 3, x, 4);

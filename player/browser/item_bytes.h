@@ -11,11 +11,11 @@ namespace tunavo {
 
 inline constexpr int kBytesRole = Qt::UserRole;
 
-inline QVariant BytesData(const std::string& text) {
+inline QVariant bytesData(const std::string& text) {
     return QByteArray::fromStdString(text);
 }
 
-inline std::string TextOfBytesData(const QVariant& data) {
+inline std::string textOfBytesData(const QVariant& data) {
     return data.toByteArray().toStdString();
 }
 

@@ -21,13 +21,13 @@ void SortedList::addItem(const std::string& text) {
             low = mid + 1;
     }
     auto* item = new QListWidgetItem(QString::fromStdString(text));
-    item->setData(kBytesRole, BytesData(text));
+    item->setData(kBytesRole, bytesData(text));
     insertItem(low, item);
 }
 
 std::string SortedList::List(int i) const {
     const QListWidgetItem* it = item(i);
-    return it ? TextOfBytesData(it->data(kBytesRole)) : std::string();
+    return it ? textOfBytesData(it->data(kBytesRole)) : std::string();
 }
 
 } // namespace tunavo

@@ -32,7 +32,6 @@ class QueryTls : public testing::Test {
         query.LocalFile = "/tmp/advflash.swf";
         query.Passive = 1;
     }
-    void TearDown() override { net::setExtraAuthorities(""); }
 
     unsigned run() {
         const unsigned exitCode = brelix::queryAdService(query);
@@ -49,7 +48,7 @@ class QueryTls : public testing::Test {
 };
 
 TEST_F(QueryTls, ATrustedPeerGetsTheExchangeAndTheCredentialsWhenItAsks) {
-    net::setExtraAuthorities(certs.authority);
+    const net::ScopedExtraAuthorities trusted(certs.authority);
     HttpsTestServer server(certs.cert, certs.key, dir.path(), answer, true);
     ASSERT_TRUE(server.running());
     query.HttpServer = server.url();
@@ -72,7 +71,7 @@ TEST_F(QueryTls, AnUntrustedOrWrongHostPeerFailsQuietlyAndHearsNothing) {
     };
     for (const Case& c : cases) {
         TempDir folder;
-        net::setExtraAuthorities(c.authorityAdded ? certs.authority : "");
+        const net::ScopedExtraAuthorities trusted(c.authorityAdded ? certs.authority : "");
         HttpsTestServer server(c.cert, c.key, folder.path(), answer, true);
         ASSERT_TRUE(server.running()) << c.what;
         query.HttpServer = server.url();

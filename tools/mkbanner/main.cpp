@@ -136,14 +136,8 @@ Bytes defineText(uint16_t id, uint16_t fontId, Rgba color, int32_t x, int32_t y,
     return w.take();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkbanner OUT.swf\n");
-        return 2;
-    }
-    MovieWriter movie(kWidth, kHeight, 12, 6);
+// The background and characters 1 to 6.
+void defineCharacters(MovieWriter& movie) {
     BitWriter bg;
     rgb(bg, {16, 24, 48});
     movie.add(9, bg.take());
@@ -181,7 +175,10 @@ int main(int argc, char** argv) {
                                                       {3, adv(560)}, {4, adv(520)}, {5, adv(520)}};
     movie.add(11, defineText(5, 4, {0, 0, 0}, 340, 490, height, name));
     movie.add(11, defineText(6, 4, {255, 255, 255}, 320, 470, height, name));
+}
 
+// The first frame's display list: strip, light, shadow, name and the five bars.
+void placeCharacters(MovieWriter& movie) {
     Place p;
     p.depth = 1;
     p.characterId = 1;
@@ -207,6 +204,10 @@ int main(int argc, char** argv) {
         bp.characterId = 3;
         movie.add(26, placeObject2(bp));
     }
+}
+
+// Each frame moves the light along the strip and sets the bars' levels.
+void animate(MovieWriter& movie) {
     for (int f = 0; f < kFrames; ++f) {
         const double t = double(f) / kFrames;
         Place lp;
@@ -229,6 +230,19 @@ int main(int argc, char** argv) {
         }
         movie.showFrame();
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkbanner OUT.swf\n");
+        return 2;
+    }
+    MovieWriter movie(kWidth, kHeight, 12, 6);
+    defineCharacters(movie);
+    placeCharacters(movie);
+    animate(movie);
     if (!writeFile(argv[1], movie.finish('C'))) {
         std::fprintf(stderr, "mkbanner: cannot write %s\n", argv[1]);
         return 1;

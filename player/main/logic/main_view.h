@@ -18,7 +18,7 @@ inline constexpr Label kAllLabels[] = {Label::LengthA, Label::PositionA, Label::
 
 // The caption at start; also what every label but the play mode's shows
 // again once no track is loaded.
-constexpr const char* StartCaption(Label label) {
+constexpr const char* startCaption(Label label) {
     switch (label) {
     case Label::ArtistA:
         return "No Track loaded.";

@@ -166,7 +166,7 @@ void Transport::Stop() {
     sendCommand(send_, "close all");
     for (Label label : kAllLabels)
         if (label != Label::PlayMode1)
-            view_.setCaption(label, StartCaption(label));
+            view_.setCaption(label, startCaption(label));
     view_.clearProgressBar();
     state_.vars.setIsPlaying(false);
     deviceOpen_ = false;

@@ -42,6 +42,55 @@ QRectF glyphBox(const QRectF& r, double scale = 0.62) {
     return QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s);
 }
 
+// The glyphs drawn with strokes as well as fills, in the glyph box g.
+
+void paintMute(QPainter& p, const QRectF& g) { // a speaker with a cross
+    const double w = g.width();
+    QPainterPath path;
+    path.addRect(QRectF(g.left() - w * 0.35, g.top() + w * 0.3, w * 0.3, w * 0.4));
+    path.addPath(triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.3),
+                          QPointF(g.left() + w * 0.35, g.top()),
+                          QPointF(g.left() + w * 0.35, g.bottom())));
+    path.addPath(triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.7),
+                          QPointF(g.left() + w * 0.35, g.top()),
+                          QPointF(g.left() + w * 0.35, g.bottom())));
+    p.fillPath(path, p.brush());
+    QPen pen(p.brush().color(), std::max(1.0, w * 0.14));
+    p.setPen(pen);
+    p.drawLine(QPointF(g.left() + w * 0.6, g.top() + w * 0.2),
+               QPointF(g.right() + w * 0.2, g.bottom() - w * 0.2));
+    p.drawLine(QPointF(g.left() + w * 0.6, g.bottom() - w * 0.2),
+               QPointF(g.right() + w * 0.2, g.top() + w * 0.2));
+}
+
+void paintRandomSelect(QPainter& p, const QRectF& g) { // two crossing arrows
+    const double w = g.width();
+    QPen pen(p.brush().color(), std::max(1.0, w * 0.14));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double l = g.left() - w * 0.4, rr = g.right() + w * 0.2;
+    p.drawLine(QPointF(l, g.top() + w * 0.15), QPointF(rr, g.bottom() - w * 0.15));
+    p.drawLine(QPointF(l, g.bottom() - w * 0.15), QPointF(rr, g.top() + w * 0.15));
+    p.setPen(Qt::NoPen);
+    p.setBrush(pen.color());
+    const double a = w * 0.35;
+    p.drawPath(playShape(QRectF(rr - a * 0.2, g.top() - a * 0.25, a, a)));
+    p.drawPath(playShape(QRectF(rr - a * 0.2, g.bottom() - a * 0.75, a, a)));
+}
+
+void paintClearPlaylist(QPainter& p, const QRectF& g) { // three list lines, struck out
+    const double w = g.width();
+    QPainterPath path;
+    const double h = w * 0.2;
+    for (int k = 0; k < 3; ++k)
+        path.addRect(QRectF(g.left() - w * 0.35, g.top() + k * w * 0.4, w * 1.0, h));
+    p.fillPath(path, p.brush());
+    QPen pen(QColor(255, 110, 90), std::max(1.0, w * 0.14));
+    p.setPen(pen);
+    p.drawLine(QPointF(g.right() - w * 0.1, g.top()), QPointF(g.right() + w * 0.4, g.bottom()));
+    p.drawLine(QPointF(g.right() - w * 0.1, g.bottom()), QPointF(g.right() + w * 0.4, g.top()));
+}
+
 void paintGlyph(QPainter& p, int index, const QRectF& r) {
     const QRectF g = glyphBox(r);
     const double w = g.width();
@@ -83,37 +132,12 @@ void paintGlyph(QPainter& p, int index, const QRectF& r) {
         path.addPath(playShape(s.translated(s.width() * 0.45, 0)));
         break;
     }
-    case button::kMute: { // a speaker with a cross
-        path.addRect(QRectF(g.left() - w * 0.35, g.top() + w * 0.3, w * 0.3, w * 0.4));
-        path.addPath(triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.3),
-                              QPointF(g.left() + w * 0.35, g.top()),
-                              QPointF(g.left() + w * 0.35, g.bottom())));
-        path.addPath(triangle(QPointF(g.left() - w * 0.1, g.top() + w * 0.7),
-                              QPointF(g.left() + w * 0.35, g.top()),
-                              QPointF(g.left() + w * 0.35, g.bottom())));
-        p.fillPath(path, p.brush());
-        QPen pen(p.brush().color(), std::max(1.0, w * 0.14));
-        p.setPen(pen);
-        p.drawLine(QPointF(g.left() + w * 0.6, g.top() + w * 0.2),
-                   QPointF(g.right() + w * 0.2, g.bottom() - w * 0.2));
-        p.drawLine(QPointF(g.left() + w * 0.6, g.bottom() - w * 0.2),
-                   QPointF(g.right() + w * 0.2, g.top() + w * 0.2));
+    case button::kMute:
+        paintMute(p, g);
         return;
-    }
-    case button::kRandomSelect: { // two crossing arrows
-        QPen pen(p.brush().color(), std::max(1.0, w * 0.14));
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const double l = g.left() - w * 0.4, rr = g.right() + w * 0.2;
-        p.drawLine(QPointF(l, g.top() + w * 0.15), QPointF(rr, g.bottom() - w * 0.15));
-        p.drawLine(QPointF(l, g.bottom() - w * 0.15), QPointF(rr, g.top() + w * 0.15));
-        p.setPen(Qt::NoPen);
-        p.setBrush(pen.color());
-        const double a = w * 0.35;
-        p.drawPath(playShape(QRectF(rr - a * 0.2, g.top() - a * 0.25, a, a)));
-        p.drawPath(playShape(QRectF(rr - a * 0.2, g.bottom() - a * 0.75, a, a)));
+    case button::kRandomSelect:
+        paintRandomSelect(p, g);
         return;
-    }
     case button::kIncreaseVolume:
     case button::kDecreaseVolume: {
         const QRectF s = glyphBox(r, 0.7);
@@ -130,17 +154,9 @@ void paintGlyph(QPainter& p, int index, const QRectF& r) {
     case button::kBarRight:
         path.addPath(playShape(glyphBox(r, 0.55)));
         break;
-    case button::kClearPlaylist: { // three list lines, the last one struck out
-        const double h = w * 0.2;
-        for (int k = 0; k < 3; ++k)
-            path.addRect(QRectF(g.left() - w * 0.35, g.top() + k * w * 0.4, w * 1.0, h));
-        p.fillPath(path, p.brush());
-        QPen pen(QColor(255, 110, 90), std::max(1.0, w * 0.14));
-        p.setPen(pen);
-        p.drawLine(QPointF(g.right() - w * 0.1, g.top()), QPointF(g.right() + w * 0.4, g.bottom()));
-        p.drawLine(QPointF(g.right() - w * 0.1, g.bottom()), QPointF(g.right() + w * 0.4, g.top()));
+    case button::kClearPlaylist:
+        paintClearPlaylist(p, g);
         return;
-    }
     default:
         return;
     }

@@ -30,7 +30,7 @@ using layout::px;
 struct LabelDesign {
     const char* name;
     layout::TwipRect rect;
-    const char* caption; // null for a storage label: its StartCaption
+    const char* caption; // null for a storage label: its startCaption
     bool autoSize;
     int storage; // a Label holding state, or -1
 };
@@ -102,7 +102,7 @@ void frmMain::buildControls() {
                  QColor(layout::kLabelText.r, layout::kLabelText.g, layout::kLabelText.b));
     for (const LabelDesign& design : kLabels) {
         const char* caption =
-            design.storage >= 0 ? StartCaption(Label(design.storage)) : design.caption;
+            design.storage >= 0 ? startCaption(Label(design.storage)) : design.caption;
         auto* label = new QLabel(QString::fromLatin1(caption), client_);
         label->setObjectName(QString::fromLatin1(design.name));
         label->setFont(font);

@@ -16,7 +16,7 @@ class PlainView : public MainView {
   public:
     PlainView() {
         for (Label l : kAllLabels)
-            Captions[l] = StartCaption(l);
+            Captions[l] = startCaption(l);
     }
 
     std::map<Label, std::string> Captions;

@@ -32,7 +32,7 @@ int ink(const QFont& font, int heightPx, const QString& text) {
     return ink;
 }
 
-TEST(SmallFont, IsTahomaFromFontsWine) {
+TEST(smallFont, IsTahomaFromFontsWine) {
     ASSERT_TRUE(std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf"))
         << "fonts-wine is not installed";
     const QFont font = tunavo::smallFont();
@@ -40,7 +40,7 @@ TEST(SmallFont, IsTahomaFromFontsWine) {
     EXPECT_EQ(font.pixelSize(), 11);
 }
 
-TEST(SmallFont, CaptionsKeepDescendersAndUnderscores) {
+TEST(smallFont, CaptionsKeepDescendersAndUnderscores) {
     const QString text = QStringLiteral("my_song gjpqy_.mp3");
     struct Row {
         const char* family;

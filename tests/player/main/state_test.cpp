@@ -18,7 +18,7 @@ using testing::PlainView;
 using testing::RecordingMci;
 using testing::ScriptedRandom;
 
-TEST(ReadNumber, ReadsTheLeadingDecimalNumber) {
+TEST(readNumber, ReadsTheLeadingDecimalNumber) {
     const struct {
         std::string text;
         double number;
@@ -42,7 +42,7 @@ TEST(ReadNumber, ReadsTheLeadingDecimalNumber) {
         EXPECT_DOUBLE_EQ(readNumber(c.text), c.number) << '"' << c.text << '"';
 }
 
-TEST(RoundToInt32, HalvesGoToTheEvenNeighbourAndTheRangeHolds) {
+TEST(roundToInt32, HalvesGoToTheEvenNeighbourAndTheRangeHolds) {
     const struct {
         double value;
         int32_t rounded;

@@ -14,7 +14,7 @@ class Window : public WindowTest {};
 
 TEST_F(Window, StartsWithTheDesignCaptionsTheStartVolumeAndNothingSent) {
     for (Label label : kAllLabels)
-        EXPECT_EQ(Caption(label), StartCaption(label));
+        EXPECT_EQ(Caption(label), startCaption(label));
     EXPECT_EQ(Caption(Label::ArtistA), "No Track loaded.");
     EXPECT_EQ(Caption(Label::PlayMode1), "Normal play");
     EXPECT_EQ(Caption(Label::ELTimeD), "0");
