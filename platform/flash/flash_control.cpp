@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 FlashControl::FlashControl(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -122,7 +123,8 @@ void FlashControl::tick() {
 
 std::shared_ptr<const swf::CachedFrame> FlashControl::currentImage() {
     // The button under the pointer is drawn in its own state, so it is part of the key.
-    std::string state(reinterpret_cast<const char*>(&hover_), sizeof hover_);
+    const auto hovered = reinterpret_cast<std::uintptr_t>(hover_);
+    std::string state(reinterpret_cast<const char*>(&hovered), sizeof hovered);
     state.push_back(pressed_ ? 'd' : 'u');
     return frames_->frame(*renderer_, *player_, size(), devicePixelRatioF(), highQuality_, state);
 }
