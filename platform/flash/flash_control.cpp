@@ -68,7 +68,7 @@ void FlashControl::setMovie(const QString& path) {
         QtConcurrent::run([file = path.toStdString()] { return swf::loadMovieFile(file); }));
 }
 
-void FlashControl::install(std::shared_ptr<const swf::Movie> movie) {
+void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     player_ = std::make_unique<swf::Player>(movie);
     renderer_ = std::make_unique<swf::Renderer>(movie);
     frames_ = std::make_unique<swf::FrameCache>();
