@@ -226,12 +226,10 @@ QMenu* FlashControl::createContextMenu() {
     menu->addSeparator();
     QMenu* quality = menu->addMenu(tr("Quality"));
     auto* group = new QActionGroup(quality);
-    QAction* low = quality->addAction(tr("Low"));
-    QAction* high = quality->addAction(tr("High"));
-    for (QAction* a : {low, high}) {
+    QAction* low = group->addAction(quality->addAction(tr("Low")));
+    QAction* high = group->addAction(quality->addAction(tr("High")));
+    for (QAction* a : {low, high})
         a->setCheckable(true);
-        group->addAction(a);
-    }
     (highQuality_ ? high : low)->setChecked(true);
     connect(low, &QAction::triggered, this, [this] { setHighQuality(false); });
     connect(high, &QAction::triggered, this, [this] { setHighQuality(true); });
