@@ -47,7 +47,7 @@ DesktopControl::DesktopControl(frmMain& window, QDBusConnection bus)
                    [this](const std::vector<std::string>& paths) { AddFiles(paths, false); });
 
     auto mpris = std::make_unique<MprisService>(intents_, SeamsFor(window, *this));
-    if (!mpris->Register(bus))
+    if (!mpris->Register(std::move(bus)))
         return;
     mpris_ = std::move(mpris);
     MprisService* service = mpris_.get();

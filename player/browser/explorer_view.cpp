@@ -150,8 +150,12 @@ std::string ExplorerView::SelectedImage(int index) const {
 
 std::string ExplorerView::FullPath(int index) const {
     std::string path;
-    for (const QTreeWidgetItem* n = Node(index); n; n = n->parent())
-        path = n == Node(index) ? Text(index) : Text(IndexOf(n)) + "\\" + path;
+    for (const QTreeWidgetItem* n = Node(index); n; n = n->parent()) {
+        if (n == Node(index))
+            path = Text(index);
+        else
+            path.insert(0, Text(IndexOf(n)) + "\\");
+    }
     return path;
 }
 
