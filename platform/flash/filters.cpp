@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace swf {
 namespace {
@@ -155,7 +156,7 @@ void colorMatrix(QImage& img, const Filter& f) {
                                  float(qAlpha(u))};
             int out[4];
             for (int c = 0; c < 4; ++c) {
-                const float* m = f.matrix + 5 * c;
+                const float* m = f.matrix + std::ptrdiff_t{5} * c;
                 const float v = m[0] * in[0] + m[1] * in[1] + m[2] * in[2] + m[3] * in[3] + m[4];
                 out[c] = std::isfinite(v) ? int(std::clamp(v, 0.0f, 255.0f)) : 0;
             }

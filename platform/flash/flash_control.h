@@ -80,7 +80,7 @@ class FlashControl : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    void install(std::shared_ptr<const swf::Movie> movie);
+    void install(const std::shared_ptr<const swf::Movie>& movie);
     void unload();
     void tick();
     void updateTimer();

@@ -56,13 +56,13 @@ double position(const FillStyle& fill, double x, double y) {
 int rampPosition(double u, uint8_t spread) {
     int64_t v = std::isnan(u) ? 0 : static_cast<int64_t>(std::clamp(u, -1e15, 1e15));
     if (spread == 1) { // reflect
-        v = std::abs(v) % (2 * 65536);
+        v = std::abs(v) % (int64_t{2} * 65536);
         if (v > 65536)
-            v = 2 * 65536 - v;
+            v = int64_t{2} * 65536 - v;
     } else if (spread == 2) { // repeat
         v = ((v % 65536) + 65536) % 65536;
     }
-    return static_cast<int>(std::clamp<int64_t>(v - 128, 0, 255 * 256));
+    return static_cast<int>(std::clamp<int64_t>(v - 128, 0, int64_t{255} * 256));
 }
 
 QRgb blend(QRgb a, QRgb b, int f) {

@@ -129,8 +129,10 @@ bool ReplacingFile::create() {
         return false;
     const std::string folder = folderOf(target_);
     sweepStale(folder, name);
+    const std::string prefix = folder + "/." + name + ".";
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = folder + "/." + name + "." + randomSuffix() + kPartEnd;
+        std::string temp = prefix + randomSuffix();
+        temp += kPartEnd;
         fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_);
         if (fd_ < 0) {
             if (errno != EEXIST)

@@ -47,7 +47,7 @@ DesktopControl::DesktopControl(frmMain& window, QDBusConnection bus)
                    [this](const std::vector<std::string>& paths) { addFiles(paths, false); });
 
     auto mpris = std::make_unique<MprisService>(intents_, seamsFor(window, *this));
-    if (!mpris->registerOn(bus))
+    if (!mpris->registerOn(std::move(bus)))
         return;
     mpris_ = std::move(mpris);
     MprisService* service = mpris_.get();

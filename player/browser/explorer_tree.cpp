@@ -43,7 +43,7 @@ std::string folderPathOf(const ExplorerView& tree, int index) {
     std::string below;
     int drive = index;
     for (int d = depth; d > 1; --d) {
-        below = "\\" + tree.Text(drive) + below;
+        below.insert(0, "\\" + tree.Text(drive));
         drive = tree.indexOf(tree.Node(drive)->parent());
     }
     const std::string driveText = tree.Text(drive);

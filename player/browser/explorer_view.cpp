@@ -155,8 +155,12 @@ std::string ExplorerView::selectedImage(int index) const {
 
 std::string ExplorerView::fullPath(int index) const {
     std::string path;
-    for (const QTreeWidgetItem* n = Node(index); n; n = n->parent())
-        path = n == Node(index) ? Text(index) : Text(indexOf(n)) + "\\" + path;
+    for (const QTreeWidgetItem* n = Node(index); n; n = n->parent()) {
+        if (n == Node(index))
+            path = Text(index);
+        else
+            path.insert(0, Text(indexOf(n)) + "\\");
+    }
     return path;
 }
 

@@ -57,7 +57,7 @@ bool parseInteger(const std::string& text, long min, long max, long& out) {
 }
 
 // The value in the type the player writes for this property.
-bool makeValue(const brelix::MemberInfo& m, std::string text, com::VARIANT& v) {
+bool makeValue(const brelix::MemberInfo& m, const std::string& text, com::VARIANT& v) {
     long n = 0;
     switch (m.type) {
     case com::VT_BSTR:
