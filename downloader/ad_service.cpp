@@ -23,16 +23,12 @@ constexpr unsigned kGaveUp = 1;
 // value does not fit its field (it is never cut).
 std::unique_ptr<FetchParams> fetchBlock(const ServiceQuery& query, const AnswerValues& answer) {
     std::unique_ptr<FetchParams> block(new (std::nothrow) FetchParams);
-    if (!block || !copyToField(block->Proxy, query.Proxy) ||
+    if (!block || !writeTransferSettings(query, *block) ||
         !copyToField(block->FtpServer, answer.FtpServer) ||
         !copyToField(block->FtpUserName, answer.FtpUserName) ||
         !copyToField(block->FtpPassword, answer.FtpPassword) ||
-        !copyToField(block->LocalFile, query.LocalFile) ||
         !copyToField(block->RemoteFile, answer.RemoteFile))
         return nullptr;
-    block->Passive = query.Passive;
-    block->FailIfExists = query.FailIfExists;
-    block->TransferType = query.TransferType;
     return block;
 }
 
@@ -57,7 +53,7 @@ unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
         return kRanToEnd;
     }
     if (startWorkerThread(FetchFileThread, block.get()))
-        block.release(); // the fetch owns it now
+        static_cast<void>(block.release()); // the fetch owns it now
     return kRanToEnd;
 }
 
@@ -72,7 +68,7 @@ unsigned exchange(const ServiceQuery& query) {
         request->open("POST", query.HttpServer, false, query.UserName, query.Password) &&
         request->setRequestHeader("Content-Type", "application/x-www-form-urlencoded") &&
         request->send(requestBody(query.ProgramID)) &&
-        request->readyState() == net::HttpRequest::Completed && request->responseText(&answer);
+        request->readyState() == net::HttpRequest::kCompleted && request->responseText(&answer);
     const unsigned exitCode = exchanged ? useAnswer(query, answer) : kGaveUp;
     TRACE("brelix", "service query for %s ended with %u", query.ProgramID.c_str(), exitCode);
     request->abort();

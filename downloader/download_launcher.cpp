@@ -10,10 +10,11 @@
 
 namespace brelix {
 
-com::HRESULT CDownloadLauncher::Launch(std::string httpServer, std::string userName,
-                                       std::string password, std::string programId,
-                                       std::string proxy, std::string localFile, int32_t passive,
-                                       int32_t failIfExists, int32_t transferType) {
+com::HRESULT CDownloadLauncher::Launch(const std::string& httpServer, const std::string& userName,
+                                       const std::string& password, const std::string& programId,
+                                       const std::string& proxy, const std::string& localFile,
+                                       int32_t passive, int32_t failIfExists,
+                                       int32_t transferType) {
     std::unique_ptr<QueryParams> block(new (std::nothrow) QueryParams);
     if (!block)
         return com::E_OUTOFMEMORY;
@@ -25,7 +26,7 @@ com::HRESULT CDownloadLauncher::Launch(std::string httpServer, std::string userN
     block->FailIfExists = failIfExists;
     block->TransferType = transferType;
     if (startWorkerThread(ServiceQueryThread, block.get()))
-        block.release(); // the worker owns it now
+        static_cast<void>(block.release()); // the worker owns it now
     return com::S_OK;
 }
 

@@ -6,20 +6,10 @@
 #include "platform/net/ftp_session.h"
 #include "platform/trace.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 
 namespace brelix {
-namespace {
-
-std::atomic<FetchObserver> observer{nullptr};
-
-} // namespace
-
-void setFetchObserver(FetchObserver o) {
-    observer.store(o);
-}
 
 bool passiveMode(int32_t passive) {
     const int32_t flags = passive == 1 ? kInternetFlagPassive : passive;
@@ -28,18 +18,14 @@ bool passiveMode(int32_t passive) {
 
 unsigned FetchFileThread(void* params) {
     std::unique_ptr<FetchParams> block(static_cast<FetchParams*>(params));
-    if (FetchObserver o = observer.load(); o && !o(*block))
+    if (FetchObserver o = ScopedFetchObserver::current(); o && !o(*block))
         return 0;
     FetchFile fetch;
-    fetch.Proxy = fieldText(block->Proxy);
+    readTransferSettings(*block, fetch);
     fetch.FtpServer = fieldText(block->FtpServer);
     fetch.FtpUserName = fieldText(block->FtpUserName);
     fetch.FtpPassword = fieldText(block->FtpPassword);
-    fetch.LocalFile = fieldText(block->LocalFile);
     fetch.RemoteFile = fieldText(block->RemoteFile);
-    fetch.Passive = block->Passive;
-    fetch.FailIfExists = block->FailIfExists;
-    fetch.TransferType = block->TransferType;
     block.reset(); // the block is not read after the copy
     try {
         fetchFile(fetch);

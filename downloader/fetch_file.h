@@ -2,6 +2,8 @@
 #pragma once
 
 #include "downloader/fetch_params.h"
+#include "downloader/scoped_hook.h"
+#include "downloader/transfer_settings.h"
 
 #include <cstdint>
 #include <string>
@@ -9,16 +11,11 @@
 namespace brelix {
 
 // The fetch's own copy of its block.
-struct FetchFile {
-    std::string Proxy;
+struct FetchFile : TransferSettings {
     std::string FtpServer;
     std::string FtpUserName;
     std::string FtpPassword; // never traced
-    std::string LocalFile;
     std::string RemoteFile;
-    int32_t Passive = 0;
-    int32_t FailIfExists = 0;
-    int32_t TransferType = 0;
 };
 
 // The connection flags' passive bit.
@@ -38,8 +35,7 @@ void fetchFile(const FetchFile& fetch);
 
 // Test seam: called on the fetch thread with each block it receives, before
 // the block is copied and released; returning false ends the fetch there.
-// Null (the default) to observe nothing.
 using FetchObserver = bool (*)(const FetchParams& block);
-void setFetchObserver(FetchObserver observer);
+using ScopedFetchObserver = ScopedHook<FetchObserver>;
 
 } // namespace brelix

@@ -5,6 +5,7 @@
 #include "downloader/kwfile_idl.h"
 #include "downloader/module.h"
 #include "downloader/query_params.h"
+#include "platform/ascii_case.h"
 #include "platform/trace.h"
 
 #include <iterator>
@@ -60,16 +61,6 @@ static_assert(KwFileTable::matchesIdl(), "the dispatch table must follow IKwFile
 namespace {
 
 constexpr com::DISPID kMemberCount = static_cast<com::DISPID>(std::size(kKwFileMembers));
-
-bool sameName(std::string_view a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
 
 com::HRESULT raise(com::EXCEPINFO* excepInfo, com::HRESULT code, const std::string& description) {
     if (excepInfo) {
@@ -141,7 +132,7 @@ com::HRESULT CKwFile::GetIDsOfNames(com::REFIID riid, com::LPOLESTR* rgszNames, 
     if (rgszNames[0]) {
         const std::string name = com::utf8FromWide(rgszNames[0]);
         for (const MemberInfo& m : kKwFileMembers)
-            if (sameName(name, m.name))
+            if (ascii::equalsIgnoringCase(name, m.name))
                 rgDispId[0] = m.dispid;
     }
     if (rgDispId[0] == com::DISPID_UNKNOWN)

@@ -11,11 +11,13 @@
 #define BRELIX_PROGID "Brelix.KwFile"
 // The GUIDs are spelt as IDL takes them, without blanks.
 // clang-format off
+// NOLINTBEGIN(bugprone-macro-parentheses): the IDL compiler takes these tokens bare
 #define BRELIX_LIBID_UUID AD342C52-8280-11D5-998C-00A04B095160
 #define BRELIX_LIBVERSION_NUMBER 1.0
 #define BRELIX_LIBLCID_NUMBER 0x0409
 #define BRELIX_IID_IKWFILE_UUID AD342C5F-8280-11D5-998C-00A04B095160
 #define BRELIX_COCLASS_KWFILE_UUID AD342C61-8280-11D5-998C-00A04B095160
+// NOLINTEND(bugprone-macro-parentheses)
 // clang-format on
 
 // The library file's version, as numbers and as text.
@@ -74,7 +76,7 @@ inline constexpr com::CLSID CLSID_KwFile = com::guid(BRELIX_CLSID_KWFILE);
 inline constexpr com::GUID COCLASS_KwFile = com::guid(BRELIX_COCLASS_KWFILE);
 
 enum KwFileDispid : com::DISPID {
-#define BRELIX_DISPID(id, name, kind, type) DISPID_##name = id,
+#define BRELIX_DISPID(id, name, kind, type) DISPID_##name = (id),
     BRELIX_IKWFILE_MEMBERS(BRELIX_DISPID)
 #undef BRELIX_DISPID
 };

@@ -1,6 +1,7 @@
 #include "downloader/object_factory.h"
 
 #include "downloader/module.h"
+#include "platform/com/ref.h"
 
 namespace brelix {
 
@@ -34,12 +35,12 @@ com::HRESULT ObjectFactory::CreateInstance(com::IUnknown* pUnkOuter, com::REFIID
     *ppvObject = nullptr;
     if (pUnkOuter)
         return com::CLASS_E_NOAGGREGATION;
-    com::IUnknown* object = create_();
+    // Ours is dropped on return: the caller's reference, when there is one,
+    // keeps the object alive.
+    const auto object = com::Ref<com::IUnknown>::attach(create_());
     if (!object)
         return com::E_OUTOFMEMORY;
-    const com::HRESULT hr = object->QueryInterface(riid, ppvObject);
-    object->Release(); // the caller's reference, when there is one, keeps it alive
-    return hr;
+    return object->QueryInterface(riid, ppvObject);
 }
 
 com::HRESULT ObjectFactory::LockServer(com::BOOL fLock) {

@@ -4,35 +4,21 @@
 #include "downloader/platform.h"
 #include "platform/trace.h"
 
-#include <atomic>
 #include <memory>
 
 namespace brelix {
-namespace {
-
-std::atomic<QueryObserver> observer{nullptr};
-
-} // namespace
-
-void setQueryObserver(QueryObserver o) {
-    observer.store(o);
-}
 
 unsigned ServiceQueryThread(void* params) {
     com::OleInitialize(nullptr);
     std::unique_ptr<QueryParams> block(static_cast<QueryParams*>(params));
-    if (QueryObserver o = observer.load())
+    if (QueryObserver o = ScopedQueryObserver::current())
         o(*block);
     ServiceQuery query;
+    readTransferSettings(*block, query);
     query.HttpServer = fieldText(block->HttpServer);
     query.UserName = fieldText(block->UserName);
     query.Password = fieldText(block->Password);
     query.ProgramID = fieldText(block->ProgramID);
-    query.Proxy = fieldText(block->Proxy);
-    query.LocalFile = fieldText(block->LocalFile);
-    query.Passive = block->Passive;
-    query.FailIfExists = block->FailIfExists;
-    query.TransferType = block->TransferType;
     block.reset(); // the block is not read after the copy
     const unsigned exitCode = queryAdService(query);
     com::OleUninitialize();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "downloader/query_params.h"
+#include "downloader/scoped_hook.h"
+#include "downloader/transfer_settings.h"
 
 #include <cstdint>
 #include <string>
@@ -9,16 +11,11 @@
 namespace brelix {
 
 // The worker's own copy of its block.
-struct ServiceQuery {
+struct ServiceQuery : TransferSettings {
     std::string HttpServer;
     std::string UserName;
     std::string Password; // never traced
     std::string ProgramID;
-    std::string Proxy;
-    std::string LocalFile;
-    int32_t Passive = 0;
-    int32_t FailIfExists = 0;
-    int32_t TransferType = 0;
 };
 
 // Thread procedure: takes ownership of params (a QueryParams from new),
@@ -31,8 +28,8 @@ unsigned ServiceQueryThread(void* params);
 unsigned queryAdService(const ServiceQuery& query);
 
 // Test seam: called on the worker with each block it receives, before the
-// block is copied and released. Null (the default) to observe nothing.
+// block is copied and released.
 using QueryObserver = void (*)(const QueryParams& block);
-void setQueryObserver(QueryObserver observer);
+using ScopedQueryObserver = ScopedHook<QueryObserver>;
 
 } // namespace brelix

@@ -13,7 +13,7 @@ pkgs=(
 [ "${1:-}" = "--tests" ] && pkgs+=(openssl curl)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb binutils
-    pulseaudio pulseaudio-utils clang-format desktop-file-utils appstream)
+    pulseaudio pulseaudio-utils clang-format clang-tidy desktop-file-utils appstream)
 fi
 # The download component's Windows build (MinGW-w64, widl) and Wine to run it.
 [ "${1:-}" = "--tests" ] && pkgs+=(wine wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools)

@@ -32,13 +32,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    FlashControl control;
+    flash::FlashControl control;
     control.resize(337, 44);
     control.show();
     tunavo::AdBanner banner(std::make_unique<tunavo::FlashBannerControl>(&control), argv[1]);
 
     auto t = std::chrono::steady_clock::now();
-    banner.LoadBanner(banner.LocalBanner());
+    banner.LoadBanner(banner.localBanner());
     const long long load = Since(t);
     banner.ReadAdConfig();
     const long long config = Since(t);

@@ -4,6 +4,7 @@
 #include "downloader/kwfile_idl.h"
 #include "platform/com/creation.h"
 #include "platform/com/progid.h"
+#include "platform/com/ref.h"
 #include "platform/com/registry.h"
 #include "platform/com/server_library.h"
 
@@ -22,6 +23,7 @@ struct Scratch {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tunavo-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set before the measured code runs
         ::setenv("TUNAVO_REGISTRY", (dir + "/registry.reg").c_str(), 1);
     }
     ~Scratch() {
@@ -32,6 +34,7 @@ struct Scratch {
 
 std::vector<com::reg::Key> sampleKeys(int n) {
     std::vector<com::reg::Key> keys;
+    keys.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         keys.push_back({com::reg::classesRoot("Class" + std::to_string(i) + "\\CLSID"),
                         "{AD342C5F-8280-11D5-998C-00A04B095160}"});
@@ -58,8 +61,8 @@ BENCHMARK(RegistrySetValue)->Unit(benchmark::kMicrosecond);
 
 void RegisterServer(benchmark::State& state) {
     Scratch scratch;
-    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, nullptr,
-                                        nullptr);
+    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::kExportRegisterServer,
+                                        nullptr, nullptr);
     if (!lib) {
         state.SkipWithError("libbrelix.so cannot be loaded");
         return;
@@ -72,23 +75,22 @@ BENCHMARK(RegisterServer)->Unit(benchmark::kMicrosecond);
 // The player's path once the library is loaded: ProgID look-up, creation, release.
 void CreateByProgId(benchmark::State& state) {
     Scratch scratch;
-    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, nullptr,
-                                        nullptr);
+    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::kExportRegisterServer,
+                                        nullptr, nullptr);
     if (!lib || lib->registerServer()() != com::S_OK) {
         state.SkipWithError("libbrelix.so cannot be registered");
         return;
     }
     for (auto _ : state) {
         com::CLSID clsid;
-        com::IDispatch* object = nullptr;
+        com::Ref<com::IDispatch> object;
         com::CLSIDFromProgID(u"Brelix.KwFile", &clsid);
         com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, brelix::IID_IKwFile,
-                              reinterpret_cast<void**>(&object));
+                              object.putVoid());
         if (!object) {
             state.SkipWithError("creation failed");
             break;
         }
-        object->Release();
     }
     com::CoFreeUnusedLibraries();
 }
@@ -96,14 +98,14 @@ BENCHMARK(CreateByProgId)->Unit(benchmark::kMicrosecond);
 
 void PutStringProperty(benchmark::State& state) {
     Scratch scratch;
-    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::RegisterServer, nullptr,
-                                        nullptr);
+    auto lib = com::ServerLibrary::open(BRELIX_LIBRARY, com::ServerLibrary::kExportRegisterServer,
+                                        nullptr, nullptr);
     com::CLSID clsid;
-    com::IDispatch* object = nullptr;
+    com::Ref<com::IDispatch> object;
     if (!lib || lib->registerServer()() != com::S_OK ||
         com::CLSIDFromProgID(u"Brelix.KwFile", &clsid) != com::S_OK ||
         com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, brelix::IID_IKwFile,
-                              reinterpret_cast<void**>(&object)) != com::S_OK) {
+                              object.putVoid()) != com::S_OK) {
         state.SkipWithError("KwFile cannot be created");
         return;
     }
@@ -116,7 +118,7 @@ void PutStringProperty(benchmark::State& state) {
         object->Invoke(brelix::DISPID_LocalFile, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT, &args,
                        nullptr, nullptr, nullptr);
     com::VariantClear(&value);
-    object->Release();
+    object.reset();
     com::CoFreeUnusedLibraries();
 }
 BENCHMARK(PutStringProperty);

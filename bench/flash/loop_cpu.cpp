@@ -17,10 +17,10 @@ int main(int argc, char** argv) {
     const QString movie =
         argc > 1 ? argv[1] : QCoreApplication::applicationDirPath() + "/locflash.swf";
     const int seconds = argc > 2 ? atoi(argv[2]) : 10;
-    FlashControl control;
+    flash::FlashControl control;
     control.resize(374, 44); // the strip in the main window
     control.show();
-    QSignalSpy loaded(&control, &FlashControl::movieLoaded);
+    QSignalSpy loaded(&control, &flash::FlashControl::movieLoaded);
     control.setMovie(movie);
     if (!loaded.wait(5000) || !loaded.takeFirst().at(0).toBool()) {
         std::fprintf(stderr, "flash_loop_cpu: cannot load %s\n", qPrintable(movie));

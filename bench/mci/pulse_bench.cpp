@@ -107,6 +107,7 @@ int latency(const std::string& path, int rounds, PulseServer::Kind kind) {
         std::fprintf(stderr, "%s\n", server.failure().c_str());
         return 1;
     }
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): before the first pipeline starts
     ::setenv("PULSE_SERVER", server.address().c_str(), 1);
     MonitorRecorder recorder(server);
     std::vector<double> layer, bare;
@@ -144,6 +145,7 @@ double processCpu(pid_t pid) {
 // Runs argv to its end; the child's CPU seconds.
 double runChild(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -167,8 +169,11 @@ int cpu(const std::string& mcisend, const std::string& path, int seconds, int ro
         std::fprintf(stderr, "%s\n", server.failure().c_str());
         return 1;
     }
+    // For the children it starts; this process runs no pipeline here.
+    // NOLINTBEGIN(concurrency-mt-unsafe)
     ::setenv("PULSE_SERVER", server.address().c_str(), 1);
     ::unsetenv("TUNAVO_AUDIO_SINK");
+    // NOLINTEND(concurrency-mt-unsafe)
     const std::string uri = "file://" + path;
     const std::vector<std::string> layer = {mcisend, "open " + uri + " type MPEGVideo alias mp3",
                                             "play mp3",

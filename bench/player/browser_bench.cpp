@@ -10,8 +10,8 @@
 #include "player/browser/frm_explore.h"
 #include "player/browser/image_list.h"
 #include "player/browser/sorted_list.h"
-#include "player/main/playlist_view.h"
-#include "player/main/variables.h"
+#include "player/main/logic/variables.h"
+#include "player/main/window/playlist_view.h"
 
 #include <QApplication>
 
@@ -29,8 +29,8 @@ namespace {
 
 // A folder with `count` MP3 files, or `count` sub-folders, made once per size.
 std::string Folder(const char* kind, int count) {
-    const std::string path = std::filesystem::temp_directory_path().string() +
-                             "/tunavo-browser-bench-" + kind + "-" + std::to_string(count);
+    std::string path = std::filesystem::temp_directory_path().string() + "/tunavo-browser-bench-" +
+                       kind + "-" + std::to_string(count);
     if (std::filesystem::exists(path + "/.done"))
         return path;
     std::filesystem::create_directories(path);
@@ -42,11 +42,11 @@ std::string Folder(const char* kind, int count) {
         else
             std::filesystem::create_directory(path + name);
     }
-    std::ofstream(path + "/.done");
+    std::ofstream done(path + "/.done");
     return path;
 }
 
-files::PathResolver RootAt(const std::string& folder) {
+files::PathResolver rootAt(const std::string& folder) {
     return [folder](const std::string& path, std::string* unixPath) {
         *unixPath = folder + "/" + path.substr(3);
         return true;
@@ -55,11 +55,11 @@ files::PathResolver RootAt(const std::string& folder) {
 
 void BM_FolderSearch(benchmark::State& state) {
     const std::string folder = Folder("files", static_cast<int>(state.range(0)));
-    const auto resolve = RootAt(folder);
+    const auto resolve = rootAt(folder);
     for (auto _ : state) {
         files::FindDataA data;
         int n = 0;
-        files::FindHandle h = files::FindFirstFileWith(resolve, "C:\\*.mp3", &data);
+        files::FindHandle h = files::findFirstFileWith(resolve, "C:\\*.mp3", &data);
         for (; h != files::kInvalidFindHandle && ++n && files::FindNextFileA(h, &data);)
             ;
         files::FindClose(h);
@@ -70,7 +70,7 @@ BENCHMARK(BM_FolderSearch)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
 
 void BM_ListMp3Files(benchmark::State& state) {
     const std::string folder = Folder("files", static_cast<int>(state.range(0)));
-    const auto resolve = RootAt(folder);
+    const auto resolve = rootAt(folder);
     QWidget window;
     window.resize(640, 480);
     tunavo::FileListView list(&window);
@@ -79,7 +79,7 @@ void BM_ListMp3Files(benchmark::State& state) {
     for (auto _ : state) {
         tunavo::ListMp3Files(list, window, "C:\\", resolve);
         QApplication::processEvents(); // the one repaint
-        benchmark::DoNotOptimize(list.RowCount());
+        benchmark::DoNotOptimize(list.rowCount());
     }
 }
 BENCHMARK(BM_ListMp3Files)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -113,7 +113,7 @@ class OneDrive final : public files::FileSystemObject {
   private:
     static files::DriveProperties drive() {
         files::DriveProperties d;
-        d.DriveType = files::kFixed;
+        d.DriveType = files::kDriveFixed;
         d.IsReady = true;
         return d;
     }
@@ -127,29 +127,29 @@ void BM_SelectAllThenOpenFiles(benchmark::State& state) {
     playlist.resize(400, 300);
     playlist.show();
     tunavo::BrowserSeams seams;
-    seams.CreateFileSystemObject = [] { return std::make_unique<OneDrive>(); };
-    seams.Resolve = RootAt(folder);
+    seams.createFileSystemObject = [] { return std::make_unique<OneDrive>(); };
+    seams.resolve = rootAt(folder);
     seams.GetComputerName = [](char* buffer, uint32_t*) {
         return buffer[0] = 'P', buffer[1] = 0, 1;
     };
     tunavo::frmExplore browser(vars, playlist, seams);
     browser.show();
-    const int drive = browser.Explorer().IndexOfKey("Parent1");
+    const int drive = browser.Explorer().indexOfKey("Parent1");
     browser.Explorer().Select(drive);
     browser.Explorer_NodeClick(drive);
     QApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        playlist.RemoveAllRows();
+        playlist.removeAllRows();
         browser.FileList().clearSelection();
         QApplication::processEvents();
         state.ResumeTiming();
         browser.mnuMp3CSelectAll_Click();
         browser.mnuFileCOpenFiles_Click();
         QApplication::processEvents(); // the repaint
-        benchmark::DoNotOptimize(playlist.RowCount());
+        benchmark::DoNotOptimize(playlist.rowCount());
     }
-    if (playlist.RowCount() != state.range(0))
+    if (playlist.rowCount() != state.range(0))
         state.SkipWithError("not every file reached the playlist");
 }
 BENCHMARK(BM_SelectAllThenOpenFiles)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -176,7 +176,7 @@ BENCHMARK(BM_ShortPathOfADeepFile)->Unit(benchmark::kMicrosecond);
 
 void BM_AddSubFolders(benchmark::State& state) {
     const std::string folder = Folder("folders", static_cast<int>(state.range(0)));
-    const auto resolve = RootAt(folder);
+    const auto resolve = rootAt(folder);
     tunavo::ImageList images;
     for (auto _ : state) {
         state.PauseTiming();
@@ -185,16 +185,16 @@ void BM_AddSubFolders(benchmark::State& state) {
             tree.resize(290, 400);
             tree.show();
             tunavo::SortedList list(nullptr);
-            const int root = tree.AddNode(0, "PC", "PC", "mycomputer", "mycomputer");
-            const int drive = tree.AddNode(root, "Parent1", " (C:)", "drvfixed", "");
-            tree.SetExpanded(root, true);
-            tree.SetExpanded(drive, true);
+            const int root = tree.addNode(0, "PC", "PC", "mycomputer", "mycomputer");
+            const int drive = tree.addNode(root, "Parent1", " (C:)", "drvfixed", "");
+            tree.setExpanded(root, true);
+            tree.setExpanded(drive, true);
             QApplication::processEvents();
             state.ResumeTiming();
             // Into an open node of a showing tree, drawn once after.
             tunavo::AddSubFolders(list, tree, "C:\\", drive, resolve);
             QApplication::processEvents();
-            benchmark::DoNotOptimize(tree.NodeCount());
+            benchmark::DoNotOptimize(tree.nodeCount());
             state.PauseTiming();
         }
         state.ResumeTiming();

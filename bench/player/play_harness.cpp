@@ -13,10 +13,10 @@
 #include "platform/flash/flash_control.h"
 #include "platform/mci/mci.h"
 #include "player/desktop/window_cover.h"
-#include "player/main/frm_main.h"
-#include "player/main/playlist_view.h"
-#include "player/main/qt_setup.h"
-#include "player/main/transport.h"
+#include "player/main/logic/transport.h"
+#include "player/main/window/frm_main.h"
+#include "player/main/window/playlist_view.h"
+#include "player/main/window/qt_setup.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -28,7 +28,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    tunavo::PrepareQt();
+    tunavo::prepareQt();
     QApplication app(argc, argv);
     bool banner = false, covered = false;
     for (int i = 3; i < argc; ++i) {
@@ -45,16 +45,16 @@ int main(int argc, char** argv) {
     seams.Send = [](const char* command, char* reply, uint32_t length) {
         return mci::mciSendStringA(command, reply, length, nullptr);
     };
-    seams.ShortPath = files::GetShortPathNameA;
+    seams.shortPath = files::GetShortPathNameA;
     tunavo::frmMain window(std::move(seams));
     if (banner) {
-        auto* swfCtrl = new FlashControl;
-        window.SetBannerControl(swfCtrl);
+        auto* swfCtrl = new flash::FlashControl;
+        window.setBannerControl(swfCtrl);
         swfCtrl->setMovie(QCoreApplication::applicationDirPath() + "/locflash.swf");
     }
     window.show();
     std::unique_ptr<tunavo::WindowCover> cover;
-    if (auto* swfCtrl = window.findChild<FlashControl*>())
+    if (auto* swfCtrl = window.findChild<flash::FlashControl*>())
         cover = std::make_unique<tunavo::WindowCover>(
             window, [swfCtrl](bool covered) { swfCtrl->setCovered(covered); });
     // Another window over all of it, shown once the player's is up; with no
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
 
     const std::string path = argv[1];
     const auto slash = path.find_last_of('/');
-    window.lstFiles().Append(path.substr(0, slash + 1), path.substr(slash + 1));
-    window.Logic().Commands().imgControl_Click(tunavo::kPlay);
+    window.lstFiles().append(path.substr(0, slash + 1), path.substr(slash + 1));
+    window.logic().Commands().imgControl_Click(tunavo::button::kPlay);
     const int seconds = std::stoi(argv[2]);
     double cpuAt5 = 0;
     QTimer::singleShot(5000, &window, [&cpuAt5] { cpuAt5 = bench::cpuSeconds(RUSAGE_THREAD); });

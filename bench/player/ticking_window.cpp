@@ -1,14 +1,14 @@
 // The floor for the CPU-while-playing benchmark: the least a Qt Widgets
 // window does to show a changing number once a second, as the player's
 // position caption does. It reaches the screen the way the player does.
-#include "player/main/qt_setup.h"
+#include "player/main/window/qt_setup.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 
 int main(int argc, char** argv) {
-    tunavo::PrepareQt();
+    tunavo::prepareQt();
     QApplication app(argc, argv);
     QWidget window;
     window.resize(378, 460);

@@ -1,5 +1,6 @@
 #include "platform/com/creation.h"
 
+#include "platform/com/ref.h"
 #include "platform/com/registry.h"
 #include "platform/com/server_library.h"
 #include "platform/trace.h"
@@ -24,7 +25,7 @@ HRESULT LibraryTable::getClassObject(const std::string& path, REFCLSID clsid, RE
     if (!get) {
         HRESULT hr = S_OK;
         std::string error;
-        auto lib = ServerLibrary::open(path, ServerLibrary::GetClassObject, &hr, &error);
+        auto lib = ServerLibrary::open(path, ServerLibrary::kExportGetClassObject, &hr, &error);
         if (!lib) {
             TRACE("com", "%s", error.c_str());
             return hr;
@@ -97,14 +98,12 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFII
     *out = nullptr;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(clsid, clsctx, nullptr, IID_IClassFactory,
-                                  reinterpret_cast<void**>(&factory));
+    Ref<IClassFactory> factory;
+    const HRESULT hr =
+        CoGetClassObject(clsid, clsctx, nullptr, IID_IClassFactory, factory.putVoid());
     if (FAILED(hr))
         return hr;
-    hr = factory->CreateInstance(nullptr, iid, out);
-    factory->Release();
-    return hr;
+    return factory->CreateInstance(nullptr, iid, out);
 }
 
 void CoFreeUnusedLibraries() {

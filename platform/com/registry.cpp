@@ -1,5 +1,6 @@
 #include "platform/com/registry.h"
 
+#include "platform/storage/replacing_file.h"
 #include "platform/trace.h"
 
 #include <cerrno>
@@ -62,54 +63,26 @@ bool readFile(const std::string& file, std::string& text) {
     }
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// Writes path whole, in place of what it held, or not at all; keepExisting
+// fails rather than replace a file that is there.
+bool writeWhole(const std::string& path, const std::string& text, bool keepExisting) {
+    storage::ReplacingFile f(path, 0600);
+    return f.create() && f.write(text.data(), text.size()) && f.commit(keepExisting);
 }
 
-// Writes a synced temporary beside the file and renames it over the file.
-bool replaceFile(const std::string& file, const std::string& text) {
-    std::string tmp = file + ".XXXXXX";
-    Fd f(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (f.fd < 0)
-        return false;
-    if (!writeAll(f.fd, text) || ::fchmod(f.fd, 0600) != 0 || ::fsync(f.fd) != 0 ||
-        ::rename(tmp.c_str(), file.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    Fd dir(::open(directoryOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
-    return true;
-}
-
-// Keeps text under the first free name of "<file>.bad", "<file>.bad.1", ...:
-// link() never replaces an earlier copy.
+// Keeps text under the first free name of "<file>.bad", "<file>.bad.1", ...,
+// never in place of an earlier copy.
 bool keepDamagedCopy(const std::string& file, const std::string& text) {
-    std::string tmp = file + ".XXXXXX";
-    Fd f(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (f.fd < 0)
-        return false;
-    bool kept = false;
-    if (writeAll(f.fd, text) && ::fchmod(f.fd, 0600) == 0 && ::fsync(f.fd) == 0) {
-        for (int n = 0; n < 10000 && !kept; ++n) {
-            const std::string name = file + ".bad" + (n ? "." + std::to_string(n) : "");
-            kept = ::link(tmp.c_str(), name.c_str()) == 0;
-            if (!kept && errno != EEXIST)
-                break;
-        }
+    for (int n = 0; n < 10000; ++n) {
+        const std::string name = file + ".bad" + (n ? "." + std::to_string(n) : "");
+        if (storage::pathExists(name))
+            continue;
+        if (writeWhole(name, text, true))
+            return true;
+        if (!storage::pathExists(name))
+            return false; // not taken by another writer: this folder cannot hold it
     }
-    ::unlink(tmp.c_str());
-    return kept;
+    return false;
 }
 
 bool hasSubkeys(const std::vector<Key>& keys, std::string_view path) {
@@ -117,6 +90,19 @@ bool hasSubkeys(const std::vector<Key>& keys, std::string_view path) {
         if (samePath(parentPath(k.path), path))
             return true;
     return false;
+}
+
+// The user's home folder from the password database, "/" without one. The
+// reentrant lookup, since any thread may ask for the registry.
+std::string passwordHome() {
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return "/";
 }
 
 } // namespace
@@ -129,11 +115,7 @@ std::string defaultRegistryPath() {
         base = x;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* pw = ::getpwuid(::getuid());
-            home = pw ? pw->pw_dir : "/";
-        }
-        base = std::string(home) + "/.local/share";
+        base = (home && *home ? std::string(home) : passwordHome()) + "/.local/share";
     }
     return base + "/tunavo/registry.reg";
 }
@@ -173,7 +155,7 @@ HRESULT Registry::modify(const std::function<HRESULT(std::vector<Key>&, bool&)>&
         if (!keepDamagedCopy(file_, text))
             return REGDB_E_WRITEREGDB;
     }
-    if (!replaceFile(file_, formatRegistryText(std::move(content.keys))))
+    if (!writeWhole(file_, formatRegistryText(std::move(content.keys)), false))
         return REGDB_E_WRITEREGDB;
     return S_OK; // the lock ends with its descriptor
 }

@@ -1,5 +1,7 @@
 #include "platform/com/registry_text.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -9,10 +11,6 @@ namespace {
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                        "HKEY_LOCAL_MACHINE", "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool validName(std::string_view name) {
     if (name.empty() || name.size() > 255)
@@ -86,8 +84,8 @@ std::string quote(const std::string& v) {
 bool pathLess(const std::string& a, const std::string& b) {
     std::size_t i = 0;
     for (; i < a.size() && i < b.size(); ++i) {
-        const char x = a[i] == '\\' ? '\0' : lower(a[i]);
-        const char y = b[i] == '\\' ? '\0' : lower(b[i]);
+        const char x = a[i] == '\\' ? '\0' : ascii::toLower(a[i]);
+        const char y = b[i] == '\\' ? '\0' : ascii::toLower(b[i]);
         if (x != y)
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
@@ -99,9 +97,7 @@ class PathIndex {
   public:
     // The position of the key, added with its missing parents when absent.
     std::size_t add(std::vector<Key>& keys, std::string_view path) {
-        std::string folded(path);
-        for (char& c : folded)
-            c = lower(c);
+        std::string folded = ascii::lowered(std::string(path));
         if (auto it = positions_.find(folded); it != positions_.end())
             return it->second;
         const std::string parent = parentPath(path);
@@ -119,12 +115,7 @@ class PathIndex {
 } // namespace
 
 bool samePath(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
+    return ascii::equalsIgnoringCase(a, b);
 }
 
 bool isRootPath(std::string_view path) {

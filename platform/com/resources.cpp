@@ -70,7 +70,8 @@ HRESULT readResources(const std::string& path, std::vector<Resource>* resources,
         const auto dot = rest.rfind('.');
         if (dot == std::string::npos || sh.sh_type == SHT_NOBITS ||
             !fits(file, sh.sh_offset, sh.sh_size))
-            return fail(error, path + ": damaged resource section " + name);
+            return fail(error,
+                        std::string(path).append(": damaged resource section ").append(name));
         resources->push_back(
             {rest.substr(0, dot), rest.substr(dot + 1), file.substr(sh.sh_offset, sh.sh_size)});
     }

@@ -7,7 +7,7 @@
 namespace com {
 namespace {
 
-// In the order of the Export bits.
+// In the order of the kExport bits.
 constexpr const char* kExportNames[] = {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
                                         "DllUnregisterServer"};
 

@@ -15,12 +15,10 @@ using DllServerFn = HRESULT (*)(); // DllCanUnloadNow, DllRegisterServer, DllUnr
 class ServerLibrary {
   public:
     // The exports a server library may have, as bits for the need mask of open().
-    enum Export : unsigned {
-        GetClassObject = 1u << 0,
-        CanUnloadNow = 1u << 1,
-        RegisterServer = 1u << 2,
-        UnregisterServer = 1u << 3,
-    };
+    static constexpr unsigned kExportGetClassObject = 1u << 0;
+    static constexpr unsigned kExportCanUnloadNow = 1u << 1;
+    static constexpr unsigned kExportRegisterServer = 1u << 2;
+    static constexpr unsigned kExportUnregisterServer = 1u << 3;
 
     // Loads the library at path (as dlopen takes it) and resolves every export
     // it has. Fails with CO_E_DLLNOTFOUND when it cannot be loaded and with

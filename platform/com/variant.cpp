@@ -1,5 +1,7 @@
 #include "platform/com/variant.h"
 
+#include "platform/ascii_case.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -13,21 +15,7 @@ bool handled(VARTYPE vt) {
            vt == VT_BOOL;
 }
 
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
-
-std::string trimmed(std::string s) {
+std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};
@@ -94,8 +82,10 @@ HRESULT convert(const VARIANT& src, uint16_t flags, VARTYPE vt, VARIANT& out) {
     case VT_BOOL: {
         if (src.vt == VT_BSTR) {
             const std::string text = trimmed(utf8FromBstr(src.bstrVal));
-            if (equalsIgnoringCase(text, "true") || equalsIgnoringCase(text, "false")) {
-                out.boolVal = equalsIgnoringCase(text, "true") ? VARIANT_TRUE : VARIANT_FALSE;
+            if (ascii::equalsIgnoringCase(text, "true") ||
+                ascii::equalsIgnoringCase(text, "false")) {
+                out.boolVal =
+                    ascii::equalsIgnoringCase(text, "true") ? VARIANT_TRUE : VARIANT_FALSE;
                 return S_OK;
             }
         }

@@ -1,6 +1,8 @@
 #include "platform/files/drive_map.h"
 
+#include "platform/ascii_case.h"
 #include "platform/files/drive_letters.h"
+#include "platform/files/file_kind.h"
 #include "platform/files/windows_name.h"
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <poll.h>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
@@ -33,11 +34,6 @@ std::string unescapeMountField(const std::string& field) {
         }
     }
     return out;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -185,11 +181,11 @@ bool DriveMap::toUnixPath(const std::string& path, std::string* unixPath) const 
         *unixPath = path;
         return true;
     }
-    if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
+    if (path.size() < 2 || path[1] != ':' || !ascii::isLetter(path[0]))
         return false;
     if (path.size() > 2 && path[2] != '\\')
         return false; // "C:foo" is relative to a current folder we do not have
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    const char letter = ascii::toUpper(path[0]);
     for (const Drive& d : drives_) {
         if (d.letter != letter)
             continue;
@@ -200,7 +196,7 @@ bool DriveMap::toUnixPath(const std::string& path, std::string* unixPath) const 
                 end = path.size();
             if (out.back() != '/')
                 out += '/';
-            out += LinuxNameOf(path.substr(at, end - at));
+            out += linuxNameOf(path.substr(at, end - at));
             at = end + 1;
             if (end + 1 == path.size() && out.back() != '/')
                 out += '/'; // a folder path keeps its trailing separator
@@ -234,7 +230,7 @@ bool DriveMap::toDrivePath(const std::string& unixPath, std::string* drivePath) 
         size_t end = rest.find('/', at + 1);
         if (end == std::string::npos)
             end = rest.size();
-        out += "\\" + WindowsNameOf(rest.substr(at + 1, end - at - 1));
+        out += "\\" + windowsNameOf(rest.substr(at + 1, end - at - 1));
         at = end;
     }
     if (out.size() == 2)

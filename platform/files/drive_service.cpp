@@ -16,17 +16,17 @@
 namespace files {
 namespace {
 
-std::string RealPath(const std::string& path) {
+std::string realPath(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-bool Exists(const std::string& path) {
+bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -34,7 +34,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 // udev writes unsafe label characters as \xNN ("My\x20Disk").
-std::string DecodeLabel(const std::string& name) {
+std::string decodeLabel(const std::string& name) {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
         if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
@@ -56,15 +56,15 @@ class SystemFileSystemObject final : public FileSystemObject {
         const DriveMap map =
             paths.mounts == SystemPaths().mounts
                 ? DriveMap::fromSystem()
-                : DriveMap::fromMountsText(ReadFile(paths.mounts), nullptr, isUsableMount);
+                : DriveMap::fromMountsText(readFile(paths.mounts), nullptr, isUsableMount);
         for (const Drive& d : map.drives()) {
             DriveProperties p;
             p.DriveLetter = d.letter;
-            p.DriveType = DriveTypeOf(d.fsType, IsRemovableDevice(d.device, paths.sysBlock));
+            p.DriveType = driveTypeOf(d.fsType, isRemovableDevice(d.device, paths.sysBlock));
             struct statvfs vfs;
             p.IsReady = statvfs(d.mountPoint.c_str(), &vfs) == 0;
             if (p.IsReady)
-                p.VolumeName = VolumeLabelOf(d.device, paths.byLabel);
+                p.VolumeName = volumeLabelOf(d.device, paths.byLabel);
             TRACE("files", "%c: %s %s type %d ready %d label '%s'", p.DriveLetter,
                   d.mountPoint.c_str(), d.fsType.c_str(), p.DriveType, p.IsReady,
                   p.VolumeName.c_str());
@@ -90,49 +90,50 @@ class SystemFileSystemObject final : public FileSystemObject {
 
 } // namespace
 
-int DriveTypeOf(const std::string& fsType, bool removableDevice) {
+int driveTypeOf(const std::string& fsType, bool removableDevice) {
     static const std::set<std::string> kCd = {"iso9660", "udf"};
     static const std::set<std::string> kNetworkTypes = {
         "nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "sshfs", "9p", "afs", "ceph"};
     static const std::set<std::string> kRam = {"tmpfs", "ramfs"};
     if (kCd.count(fsType))
-        return kCdRom;
+        return kDriveCdRom;
     if (kNetworkTypes.count(fsType))
-        return kNetwork;
+        return kDriveNetwork;
     if (kRam.count(fsType))
-        return kRamDisk;
-    return removableDevice ? kRemovable : kFixed;
+        return kDriveRamDisk;
+    return removableDevice ? kDriveRemovable : kDriveFixed;
 }
 
-bool IsRemovableDevice(const std::string& device, const std::string& sysBlock) {
+bool isRemovableDevice(const std::string& device, const std::string& sysBlock) {
     if (device.empty() || device[0] != '/') // "server:/export" and "tmpfs" have no disk
         return false;
-    std::string real = RealPath(device);
+    std::string real = realPath(device);
     if (real.empty())
         real = device;
     const std::string name = real.substr(real.find_last_of('/') + 1);
-    std::string node = RealPath(sysBlock + "/" + name);
+    std::string node = realPath(sysBlock + "/" + name);
     if (node.empty())
         return false;
-    if (Exists(node + "/partition"))
+    if (exists(node + "/partition"))
         node = node.substr(0, node.find_last_of('/')); // the disk holding the partition
-    return ReadFile(node + "/removable").rfind('1', 0) == 0;
+    return readFile(node + "/removable").rfind('1', 0) == 0;
 }
 
-std::string VolumeLabelOf(const std::string& device, const std::string& byLabel) {
-    const std::string real = RealPath(device);
+std::string volumeLabelOf(const std::string& device, const std::string& byLabel) {
+    const std::string real = realPath(device);
     if (real.empty())
         return {};
     DIR* dir = opendir(byLabel.c_str());
     if (!dir)
         return {};
+    const std::string folder = byLabel + "/";
     std::string label;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (RealPath(byLabel + "/" + name) == real) {
-            label = DecodeLabel(name);
+        if (realPath(folder + name) == real) {
+            label = decodeLabel(name);
             break;
         }
     }
@@ -140,7 +141,7 @@ std::string VolumeLabelOf(const std::string& device, const std::string& byLabel)
     return label;
 }
 
-std::unique_ptr<FileSystemObject> CreateSystemFileSystemObject(const SystemPaths& paths) {
+std::unique_ptr<FileSystemObject> createSystemFileSystemObject(const SystemPaths& paths) {
     return std::make_unique<SystemFileSystemObject>(paths);
 }
 

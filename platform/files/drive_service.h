@@ -10,13 +10,18 @@ namespace files {
 
 class DriveMap;
 
-// DriveType numbers.
-enum DriveKind { kUnknown = 0, kRemovable = 1, kFixed = 2, kNetwork = 3, kCdRom = 4, kRamDisk = 5 };
+// DriveType numbers; a drive may report one outside these, so they stay plain ints.
+inline constexpr int kDriveUnknown = 0;
+inline constexpr int kDriveRemovable = 1;
+inline constexpr int kDriveFixed = 2;
+inline constexpr int kDriveNetwork = 3;
+inline constexpr int kDriveCdRom = 4;
+inline constexpr int kDriveRamDisk = 5;
 
 // What a drive object answers; read once when the drive is fetched.
 struct DriveProperties {
     char DriveLetter = 'C';
-    int DriveType = kUnknown;
+    int DriveType = kDriveUnknown;
     bool IsReady = false;
     std::string VolumeName; // empty for a drive that is not ready
 };
@@ -38,17 +43,17 @@ struct SystemPaths {
 };
 
 // The drives of this machine, read when the object is created.
-std::unique_ptr<FileSystemObject> CreateSystemFileSystemObject(const SystemPaths& paths = {});
+std::unique_ptr<FileSystemObject> createSystemFileSystemObject(const SystemPaths& paths = {});
 
 // The kind from the file-system type: CD-ROM for iso9660/udf, network for
 // nfs/cifs/sshfs and the like, RAM disk for tmpfs/ramfs, removable when the
 // block device says so, fixed otherwise.
-int DriveTypeOf(const std::string& fsType, bool removableDevice);
+int driveTypeOf(const std::string& fsType, bool removableDevice);
 
 // Whether the block device ("/dev/sdb1") sits on a disk marked removable.
-bool IsRemovableDevice(const std::string& device, const std::string& sysBlock);
+bool isRemovableDevice(const std::string& device, const std::string& sysBlock);
 
 // The label udev gives the device in the by-label folder, or empty.
-std::string VolumeLabelOf(const std::string& device, const std::string& byLabel);
+std::string volumeLabelOf(const std::string& device, const std::string& byLabel);
 
 } // namespace files

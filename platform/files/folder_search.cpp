@@ -1,12 +1,12 @@
 #include "platform/files/folder_search.h"
 
+#include "platform/ascii_case.h"
 #include "platform/files/drive_map.h"
 #include "platform/files/name_order.h"
 #include "platform/files/windows_name.h"
 #include "platform/trace.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,12 +25,7 @@ struct FolderSearch {
 
 namespace {
 
-char Lower(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 128 ? static_cast<char>(std::tolower(u)) : c;
-}
-
-bool InGroup(gid_t gid) {
+bool inGroup(gid_t gid) {
     if (getegid() == gid)
         return true;
     const int count = getgroups(0, nullptr);
@@ -46,17 +41,17 @@ bool InGroup(gid_t gid) {
 
 // Read-only is a property of the entry, as on Windows: the write bit of the
 // permission class the user falls in, not what root could do anyway.
-bool WritableByUser(const struct stat& st) {
+bool writableByUser(const struct stat& st) {
     if (geteuid() == st.st_uid)
         return st.st_mode & S_IWUSR;
-    if (InGroup(st.st_gid))
+    if (inGroup(st.st_gid))
         return st.st_mode & S_IWGRP;
     return st.st_mode & S_IWOTH;
 }
 
-void Fill(int folderFd, const char* name, FindDataA* data) {
+void fill(int folderFd, const char* name, FindDataA* data) {
     *data = FindDataA();
-    const std::string windowsName = WindowsNameOf(name);
+    const std::string windowsName = windowsNameOf(name);
     std::strncpy(data->cFileName, windowsName.c_str(), sizeof data->cFileName - 1);
 
     struct stat st {};
@@ -75,7 +70,7 @@ void Fill(int folderFd, const char* name, FindDataA* data) {
             attributes |= kAttrArchive;
         else
             attributes |= kAttrSystem;
-        if (!WritableByUser(st))
+        if (!writableByUser(st))
             attributes |= kAttrReadOnly;
         if (!S_ISDIR(st.st_mode)) {
             const auto size = static_cast<uint64_t>(st.st_size);
@@ -90,16 +85,16 @@ void Fill(int folderFd, const char* name, FindDataA* data) {
 
 // The names of the folder whose Windows form matches, in name order, as the
 // home platform's file systems return them.
-std::vector<std::string> MatchingNames(DIR* dir, const std::string& pattern) {
+std::vector<std::string> matchingNames(DIR* dir, const std::string& pattern) {
     struct Named {
         std::u32string key;
         std::string windowsName, linuxName;
     };
     std::vector<Named> found;
     while (const dirent* entry = readdir(dir)) {
-        std::string windowsName = WindowsNameOf(entry->d_name);
-        if (MatchesPattern(pattern, windowsName))
-            found.push_back({NameOrderKey(windowsName), std::move(windowsName), entry->d_name});
+        std::string windowsName = windowsNameOf(entry->d_name);
+        if (matchesPattern(pattern, windowsName))
+            found.push_back({nameOrderKey(windowsName), std::move(windowsName), entry->d_name});
     }
     std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
         return a.key != b.key ? a.key < b.key : a.windowsName < b.windowsName;
@@ -112,16 +107,16 @@ std::vector<std::string> MatchingNames(DIR* dir, const std::string& pattern) {
 }
 
 // The next matching entry, or false at the end.
-bool Advance(FolderSearch& search, FindDataA* data) {
+bool advance(FolderSearch& search, FindDataA* data) {
     if (search.next >= search.names.size())
         return false;
-    Fill(dirfd(search.dir), search.names[search.next++].c_str(), data);
+    fill(dirfd(search.dir), search.names[search.next++].c_str(), data);
     return true;
 }
 
 } // namespace
 
-bool MatchesPattern(const std::string& pattern, const std::string& name) {
+bool matchesPattern(const std::string& pattern, const std::string& name) {
     if (pattern == "*.*")
         return true;
     // Greedy match with one backtrack point: the last "*" seen.
@@ -131,7 +126,7 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+                   (pattern[p] == '?' || ascii::toLower(pattern[p]) == ascii::toLower(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string::npos) {
@@ -146,13 +141,13 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
-PathResolver SystemPathResolver() {
+PathResolver systemPathResolver() {
     return [](const std::string& windowsPath, std::string* unixPath) {
         return DriveMap::fromSystem().toUnixPath(windowsPath, unixPath);
     };
 }
 
-FindHandle FindFirstFileWith(const PathResolver& resolve, const char* pattern, FindDataA* data) {
+FindHandle findFirstFileWith(const PathResolver& resolve, const char* pattern, FindDataA* data) {
     if (!pattern || !data)
         return kInvalidFindHandle;
     const std::string text(pattern);
@@ -171,8 +166,8 @@ FindHandle FindFirstFileWith(const PathResolver& resolve, const char* pattern, F
         TRACE("files", "%s: %s cannot be read", pattern, unixFolder.c_str());
         return kInvalidFindHandle;
     }
-    auto* search = new FolderSearch{dir, MatchingNames(dir, names), 0};
-    if (!Advance(*search, data)) {
+    auto* search = new FolderSearch{dir, matchingNames(dir, names), 0};
+    if (!advance(*search, data)) {
         FindClose(search);
         return kInvalidFindHandle;
     }
@@ -180,13 +175,13 @@ FindHandle FindFirstFileWith(const PathResolver& resolve, const char* pattern, F
 }
 
 FindHandle FindFirstFileA(const char* pattern, FindDataA* data) {
-    return FindFirstFileWith(SystemPathResolver(), pattern, data);
+    return findFirstFileWith(systemPathResolver(), pattern, data);
 }
 
 int FindNextFileA(FindHandle search, FindDataA* data) {
     if (search == kInvalidFindHandle || !data)
         return 0;
-    return Advance(*search, data) ? 1 : 0;
+    return advance(*search, data) ? 1 : 0;
 }
 
 int FindClose(FindHandle search) {

@@ -1,5 +1,7 @@
 #include "platform/files/name_order.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -19,7 +21,7 @@ constexpr FoldRun kFoldRuns[] = {
 
 // The length of the valid UTF-8 character at s[i] and its value; 0 when the
 // byte there does not start one (overlong forms and surrogates included).
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t* c) {
+size_t decodeUtf8(std::string_view s, size_t i, char32_t* c) {
     const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b = at(i);
     if (b < 0x80) {
@@ -53,7 +55,7 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t* c) {
 
 char32_t FoldCase(char32_t c) {
     if (c < 0x80)
-        return c >= 'A' && c <= 'Z' ? c + 32 : c;
+        return static_cast<char32_t>(ascii::toLower(static_cast<char>(c)));
     const auto run = std::upper_bound(std::begin(kFoldRuns), std::end(kFoldRuns), c,
                                       [](char32_t v, const FoldRun& r) { return v < r.first; });
     if (run == std::begin(kFoldRuns))
@@ -64,12 +66,12 @@ char32_t FoldCase(char32_t c) {
     return static_cast<char32_t>(static_cast<int32_t>(c) + r.delta);
 }
 
-std::u32string NameOrderKey(std::string_view name) {
+std::u32string nameOrderKey(std::string_view name) {
     std::u32string key;
     key.reserve(name.size());
     for (size_t i = 0; i < name.size();) {
         char32_t c;
-        const size_t n = DecodeUtf8(name, i, &c);
+        const size_t n = decodeUtf8(name, i, &c);
         if (n == 0) {
             key += static_cast<char32_t>(static_cast<unsigned char>(name[i]));
             ++i;
@@ -81,8 +83,8 @@ std::u32string NameOrderKey(std::string_view name) {
     return key;
 }
 
-bool NameBefore(std::string_view a, std::string_view b) {
-    const std::u32string ka = NameOrderKey(a), kb = NameOrderKey(b);
+bool nameBefore(std::string_view a, std::string_view b) {
+    const std::u32string ka = nameOrderKey(a), kb = nameOrderKey(b);
     if (ka != kb)
         return ka < kb;
     return a < b;

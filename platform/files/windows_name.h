@@ -8,12 +8,12 @@
 
 namespace files {
 
-inline std::string WindowsNameOf(std::string linuxName) {
+inline std::string windowsNameOf(std::string linuxName) {
     std::replace(linuxName.begin(), linuxName.end(), '\\', '/');
     return linuxName;
 }
 
-inline std::string LinuxNameOf(std::string windowsName) {
+inline std::string linuxNameOf(std::string windowsName) {
     std::replace(windowsName.begin(), windowsName.end(), '/', '\\');
     return windowsName;
 }

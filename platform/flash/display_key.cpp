@@ -3,6 +3,8 @@
 #include "platform/flash/limits.h"
 #include "platform/flash/player.h"
 
+#include <cstdint>
+
 namespace swf {
 
 namespace {
@@ -29,7 +31,7 @@ void putList(std::string& out, const TimelineState& t, int nesting) {
         put(out, inst.clipDepth);
         put(out, inst.blendMode);
         // The movie keeps each filter list alive and unchanged, so its address names it.
-        put(out, inst.filters.get());
+        put(out, reinterpret_cast<std::uintptr_t>(inst.filters.get()));
         if (inst.sprite && nesting < limits::kMaxSpriteNesting)
             putList(out, *inst.sprite, nesting + 1);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace swf {
 namespace {
@@ -155,7 +156,7 @@ void colorMatrix(QImage& img, const Filter& f) {
                                  float(qAlpha(u))};
             int out[4];
             for (int c = 0; c < 4; ++c) {
-                const float* m = f.matrix + 5 * c;
+                const float* m = f.matrix + std::ptrdiff_t{5} * c;
                 const float v = m[0] * in[0] + m[1] * in[1] + m[2] * in[2] + m[3] * in[3] + m[4];
                 out[c] = std::isfinite(v) ? int(std::clamp(v, 0.0f, 255.0f)) : 0;
             }
@@ -169,26 +170,26 @@ void colorMatrix(QImage& img, const Filter& f) {
 void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale) {
     for (const Filter& f : filters) {
         switch (f.kind) {
-        case Filter::DropShadow:
+        case Filter::Kind::kDropShadow:
             shadow(layer, f, scale, true);
             break;
-        case Filter::Glow:
+        case Filter::Kind::kGlow:
             shadow(layer, f, scale, false);
             break;
-        case Filter::GradientGlow:
+        case Filter::Kind::kGradientGlow:
             shadow(layer, f, scale, true);
             break;
-        case Filter::Bevel:
-        case Filter::GradientBevel:
+        case Filter::Kind::kBevel:
+        case Filter::Kind::kGradientBevel:
             bevel(layer, f, scale);
             break;
-        case Filter::Blur:
+        case Filter::Kind::kBlur:
             blurAll(layer, f, scale);
             break;
-        case Filter::ColorMatrix:
+        case Filter::Kind::kColorMatrix:
             colorMatrix(layer, f);
             break;
-        case Filter::Convolution:
+        case Filter::Kind::kConvolution:
             break; // not drawn: the object shows unfiltered
         }
     }
@@ -200,49 +201,49 @@ void compositeLayer(QPainter& painter, const QImage& layer, uint8_t mode, QImage
     using M = QPainter::CompositionMode;
     M qtMode = QPainter::CompositionMode_SourceOver;
     switch (mode) {
-    case BlendMultiply:
+    case blend_mode::kMultiply:
         qtMode = QPainter::CompositionMode_Multiply;
         break;
-    case BlendScreen:
+    case blend_mode::kScreen:
         qtMode = QPainter::CompositionMode_Screen;
         break;
-    case BlendLighten:
+    case blend_mode::kLighten:
         qtMode = QPainter::CompositionMode_Lighten;
         break;
-    case BlendDarken:
+    case blend_mode::kDarken:
         qtMode = QPainter::CompositionMode_Darken;
         break;
-    case BlendDifference:
+    case blend_mode::kDifference:
         qtMode = QPainter::CompositionMode_Difference;
         break;
-    case BlendAdd:
+    case blend_mode::kAdd:
         qtMode = QPainter::CompositionMode_Plus;
         break;
-    case BlendOverlay:
+    case blend_mode::kOverlay:
         qtMode = QPainter::CompositionMode_Overlay;
         break;
-    case BlendHardLight:
+    case blend_mode::kHardLight:
         qtMode = QPainter::CompositionMode_HardLight;
         break;
-    case BlendAlpha:
-    case BlendErase:
+    case blend_mode::kAlpha:
+    case blend_mode::kErase:
         // They cut into the layer they are drawn on; on the stage they draw as normal.
         if (target)
-            qtMode = mode == BlendAlpha ? QPainter::CompositionMode_DestinationIn
-                                        : QPainter::CompositionMode_DestinationOut;
+            qtMode = mode == blend_mode::kAlpha ? QPainter::CompositionMode_DestinationIn
+                                                : QPainter::CompositionMode_DestinationOut;
         break;
-    case BlendSubtract:
-    case BlendInvert: {
+    case blend_mode::kSubtract:
+    case blend_mode::kInvert: {
         // Qt has neither: subtracting is adding to the inverse, then inverting back;
         // inverting is a difference with white where the object is.
         QImage src = layer;
-        if (mode == BlendInvert)
+        if (mode == blend_mode::kInvert)
             for (int y = 0; y < src.height(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(src.scanLine(y));
                 for (int x = 0; x < src.width(); ++x)
                     row[x] = qRgba(qAlpha(row[x]), qAlpha(row[x]), qAlpha(row[x]), qAlpha(row[x]));
             }
-        if (mode == BlendSubtract) {
+        if (mode == blend_mode::kSubtract) {
             if (target) {
                 // A layer's alpha must survive, so the sums are done here.
                 for (int y = 0; y < target->height() && y < src.height(); ++y) {

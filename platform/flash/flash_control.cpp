@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+namespace flash {
 
 FlashControl::FlashControl(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -67,7 +70,7 @@ void FlashControl::setMovie(const QString& path) {
         QtConcurrent::run([file = path.toStdString()] { return swf::loadMovieFile(file); }));
 }
 
-void FlashControl::install(std::shared_ptr<const swf::Movie> movie) {
+void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     player_ = std::make_unique<swf::Player>(movie);
     renderer_ = std::make_unique<swf::Renderer>(movie);
     frames_ = std::make_unique<swf::FrameCache>();
@@ -122,7 +125,8 @@ void FlashControl::tick() {
 
 std::shared_ptr<const swf::CachedFrame> FlashControl::currentImage() {
     // The button under the pointer is drawn in its own state, so it is part of the key.
-    std::string state(reinterpret_cast<const char*>(&hover_), sizeof hover_);
+    const auto hovered = reinterpret_cast<std::uintptr_t>(hover_);
+    std::string state(reinterpret_cast<const char*>(&hovered), sizeof hovered);
     state.push_back(pressed_ ? 'd' : 'u');
     return frames_->frame(*renderer_, *player_, size(), devicePixelRatioF(), highQuality_, state);
 }
@@ -224,12 +228,10 @@ QMenu* FlashControl::createContextMenu() {
     menu->addSeparator();
     QMenu* quality = menu->addMenu(tr("Quality"));
     auto* group = new QActionGroup(quality);
-    QAction* low = quality->addAction(tr("Low"));
-    QAction* high = quality->addAction(tr("High"));
-    for (QAction* a : {low, high}) {
+    QAction* low = group->addAction(quality->addAction(tr("Low")));
+    QAction* high = group->addAction(quality->addAction(tr("High")));
+    for (QAction* a : {low, high})
         a->setCheckable(true);
-        group->addAction(a);
-    }
     (highQuality_ ? high : low)->setChecked(true);
     connect(low, &QAction::triggered, this, [this] { setHighQuality(false); });
     connect(high, &QAction::triggered, this, [this] { setHighQuality(true); });
@@ -302,3 +304,5 @@ void FlashControl::leaveEvent(QEvent*) {
     unsetCursor();
     present();
 }
+
+} // namespace flash

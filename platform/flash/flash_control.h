@@ -23,6 +23,8 @@ class Player;
 struct Movie;
 } // namespace swf
 
+namespace flash {
+
 class FlashControl : public QWidget {
     Q_OBJECT
 
@@ -30,6 +32,8 @@ class FlashControl : public QWidget {
     explicit FlashControl(QWidget* parent = nullptr);
     ~FlashControl() override;
 
+    // Stop, Movie and Play keep the names of the control the window was
+    // designed for: they are its contract.
     void Stop();
     // Loads the movie named by `path` off the window thread; an empty path
     // unloads. A missing file or one that is no movie leaves the strip empty.
@@ -76,7 +80,7 @@ class FlashControl : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    void install(std::shared_ptr<const swf::Movie> movie);
+    void install(const std::shared_ptr<const swf::Movie>& movie);
     void unload();
     void tick();
     void updateTimer();
@@ -103,3 +107,5 @@ class FlashControl : public QWidget {
     const swf::Button* hover_ = nullptr;            // the button under the pointer
     bool pressed_ = false;
 };
+
+} // namespace flash

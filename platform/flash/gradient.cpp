@@ -35,7 +35,7 @@ QRgb mix(Rgba a, Rgba b, int num, int den, bool linearLight) {
 double position(const FillStyle& fill, double x, double y) {
     x /= kHalf;
     y /= kHalf;
-    if (fill.kind == FillStyle::Radial || fill.focal == 0)
+    if (fill.kind == FillStyle::Kind::kRadial || fill.focal == 0)
         return 65536 * std::sqrt(x * x + y * y);
     // Focal: the share of the way from the focal point out to the circle,
     // along the ray through (x, y).
@@ -56,13 +56,13 @@ double position(const FillStyle& fill, double x, double y) {
 int rampPosition(double u, uint8_t spread) {
     int64_t v = std::isnan(u) ? 0 : static_cast<int64_t>(std::clamp(u, -1e15, 1e15));
     if (spread == 1) { // reflect
-        v = std::abs(v) % (2 * 65536);
+        v = std::abs(v) % (int64_t{2} * 65536);
         if (v > 65536)
-            v = 2 * 65536 - v;
+            v = int64_t{2} * 65536 - v;
     } else if (spread == 2) { // repeat
         v = ((v % 65536) + 65536) % 65536;
     }
-    return static_cast<int>(std::clamp<int64_t>(v - 128, 0, 255 * 256));
+    return static_cast<int>(std::clamp<int64_t>(v - 128, 0, int64_t{255} * 256));
 }
 
 QRgb blend(QRgb a, QRgb b, int f) {
@@ -109,7 +109,7 @@ QImage gradientImage(const FillStyle& fill, const GradientRamp& ramp, const QTra
     const QTransform back = toDevice.inverted(&invertible);
     // A linear gradient running along the rows or the columns needs only one
     // of them.
-    const bool linear = fill.kind == FillStyle::Linear;
+    const bool linear = fill.kind == FillStyle::Kind::kLinear;
     const bool oneRow = linear && back.m21() == 0, oneColumn = linear && back.m11() == 0;
     QImage img(oneColumn ? 1 : area.width(), oneRow ? 1 : area.height(),
                QImage::Format_ARGB32_Premultiplied);

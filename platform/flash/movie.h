@@ -43,8 +43,8 @@ struct GradientStop {
 };
 
 struct FillStyle {
-    enum Kind { Solid, Linear, Radial, Focal, Bitmap };
-    Kind kind = Solid;
+    enum class Kind { kSolid, kLinear, kRadial, kFocal, kBitmap };
+    Kind kind = Kind::kSolid;
     Rgba color;
     Matrix matrix;                   // gradient or bitmap space to shape space
     std::vector<GradientStop> stops; // gradients
@@ -66,8 +66,8 @@ struct LineStyle {
 };
 
 struct PathCmd {
-    enum Op : uint8_t { Move, Line, Curve };
-    Op op = Move;
+    enum class Op : uint8_t { kMove, kLine, kCurve };
+    Op op = Op::kMove;
     int32_t cx = 0, cy = 0; // control point of a curve
     int32_t x = 0, y = 0;
 };
@@ -93,8 +93,8 @@ struct Shape {
 
 // One record of a morph shape, with its geometry at the start and at the end.
 struct MorphRecord {
-    enum Kind : uint8_t { Style, Edge };
-    Kind kind = Style;
+    enum class Kind : uint8_t { kStyle, kEdge };
+    Kind kind = Kind::kStyle;
     uint8_t changes = 0;                     // Style: 1 move, 2 fill0, 4 fill1, 8 line
     uint32_t fill0 = 0, fill1 = 0, line = 0; // 1-based, 0 = none
     PathCmd start, end;                      // absolute; Style uses x, y as the move target
@@ -156,17 +156,17 @@ struct Text {
 
 // A filter of PlaceObject3; sizes in stage pixels.
 struct Filter {
-    enum Kind : uint8_t {
-        DropShadow,
-        Blur,
-        Glow,
-        Bevel,
-        GradientGlow,
-        Convolution,
-        ColorMatrix,
-        GradientBevel
+    enum class Kind : uint8_t {
+        kDropShadow,
+        kBlur,
+        kGlow,
+        kBevel,
+        kGradientGlow,
+        kConvolution,
+        kColorMatrix,
+        kGradientBevel
     };
-    Kind kind = Blur;
+    Kind kind = Kind::kBlur;
     Rgba color, highlight; // shadow or glow colour; a bevel's highlight
     double blurX = 0, blurY = 0;
     double angle = 0, distance = 0; // radians, pixels
@@ -176,27 +176,36 @@ struct Filter {
     float matrix[20] = {}; // ColorMatrix: rows r, g, b, a of (r, g, b, a, offset)
 };
 
-// PlaceObject3's blend modes, as numbered in the file.
-enum BlendMode : uint8_t {
-    BlendNormal = 1,
-    BlendLayer,
-    BlendMultiply,
-    BlendScreen,
-    BlendLighten,
-    BlendDarken,
-    BlendDifference,
-    BlendAdd,
-    BlendSubtract,
-    BlendInvert,
-    BlendAlpha,
-    BlendErase,
-    BlendOverlay,
-    BlendHardLight
-};
+// PlaceObject3's blend modes, as numbered in the file; the field keeps any
+// number the file holds.
+namespace blend_mode {
+inline constexpr uint8_t kNormal = 1;
+inline constexpr uint8_t kLayer = 2;
+inline constexpr uint8_t kMultiply = 3;
+inline constexpr uint8_t kScreen = 4;
+inline constexpr uint8_t kLighten = 5;
+inline constexpr uint8_t kDarken = 6;
+inline constexpr uint8_t kDifference = 7;
+inline constexpr uint8_t kAdd = 8;
+inline constexpr uint8_t kSubtract = 9;
+inline constexpr uint8_t kInvert = 10;
+inline constexpr uint8_t kAlpha = 11;
+inline constexpr uint8_t kErase = 12;
+inline constexpr uint8_t kOverlay = 13;
+inline constexpr uint8_t kHardLight = 14;
+} // namespace blend_mode
 
 struct Action {
-    enum Op : uint8_t { Stop, Play, GotoFrame, GotoLabel, NextFrame, PrevFrame, GetUrl };
-    Op op = Stop;
+    enum class Op : uint8_t {
+        kStop,
+        kPlay,
+        kGotoFrame,
+        kGotoLabel,
+        kNextFrame,
+        kPrevFrame,
+        kGetUrl
+    };
+    Op op = Op::kStop;
     uint32_t frame = 0;      // 0-based
     std::string url, target; // GetUrl; label for GotoLabel
 };
@@ -213,7 +222,7 @@ struct PlaceTag {
     uint16_t ratio = 0;
     uint16_t clipDepth = 0;
     std::shared_ptr<const std::vector<Filter>> filters;
-    uint8_t blendMode = BlendNormal;
+    uint8_t blendMode = blend_mode::kNormal;
 };
 
 struct Frame {
@@ -240,17 +249,8 @@ struct Button {
 };
 
 struct Character {
-    enum Kind {
-        ShapeKind,
-        MorphKind,
-        BitmapKind,
-        SpriteKind,
-        TextKind,
-        ButtonKind,
-        FontKind,
-        EditTextKind
-    };
-    Kind kind = ShapeKind;
+    enum class Kind { kShape, kMorph, kBitmap, kSprite, kText, kButton, kFont, kEditText };
+    Kind kind = Kind::kShape;
     std::shared_ptr<const Shape> shape;
     std::shared_ptr<const MorphShape> morph;
     std::shared_ptr<const Bitmap> bitmap;

@@ -1,6 +1,33 @@
 #include "platform/flash/parse_internal.h"
 
 namespace swf::detail {
+namespace {
+
+// ActionPush: strings, and constant-pool entries by index, go on the stack;
+// any other value goes on as an empty string.
+void readPush(BitReader& body, const std::vector<std::string>& pool,
+              std::vector<std::string>& stack) {
+    while (body.remaining() > 0) {
+        uint8_t type = body.u8();
+        std::string v;
+        if (type == 0) {
+            v = body.str();
+        } else if (type == 8 || type == 9) {
+            uint32_t i = type == 8 ? body.u8() : body.u16();
+            if (i < pool.size())
+                v = pool[i];
+        } else {
+            static const int kSizes[] = {0, 4, 0, 0, 1, 1, 8, 4};
+            if (type >= 8)
+                break;
+            body.skip(kSizes[type]);
+        }
+        if (body.ok() && stack.size() < 64)
+            stack.push_back(v);
+    }
+}
+
+} // namespace
 
 // Only straight-line actions are kept: no branch, loop or call is ever run,
 // so a movie's script cannot spin. Push, GetURL2 and the constant pool are
@@ -20,33 +47,27 @@ std::vector<Action> readActions(BitReader& r, size_t end) {
         Action a;
         switch (code) {
         case 0x04:
-            a.op = Action::NextFrame;
-            out.push_back(a);
-            break;
         case 0x05:
-            a.op = Action::PrevFrame;
-            out.push_back(a);
-            break;
         case 0x06:
-            a.op = Action::Play;
+        case 0x07: {
+            static constexpr Action::Op kPlain[] = {Action::Op::kNextFrame, Action::Op::kPrevFrame,
+                                                    Action::Op::kPlay, Action::Op::kStop};
+            a.op = kPlain[code - 0x04];
             out.push_back(a);
             break;
-        case 0x07:
-            a.op = Action::Stop;
-            out.push_back(a);
-            break;
+        }
         case 0x81:
-            a.op = Action::GotoFrame;
+            a.op = Action::Op::kGotoFrame;
             a.frame = body.u16();
             out.push_back(a);
             break;
         case 0x8c:
-            a.op = Action::GotoLabel;
+            a.op = Action::Op::kGotoLabel;
             a.url = body.str();
             out.push_back(a);
             break;
         case 0x83:
-            a.op = Action::GetUrl;
+            a.op = Action::Op::kGetUrl;
             a.url = body.str();
             a.target = body.str();
             out.push_back(a);
@@ -59,24 +80,7 @@ std::vector<Action> readActions(BitReader& r, size_t end) {
             break;
         }
         case 0x96:
-            while (body.remaining() > 0) {
-                uint8_t type = body.u8();
-                std::string v;
-                if (type == 0) {
-                    v = body.str();
-                } else if (type == 8 || type == 9) {
-                    uint32_t i = type == 8 ? body.u8() : body.u16();
-                    if (i < pool.size())
-                        v = pool[i];
-                } else {
-                    static const int kSizes[] = {0, 4, 0, 0, 1, 1, 8, 4};
-                    if (type >= 8)
-                        break;
-                    body.skip(kSizes[type]);
-                }
-                if (body.ok() && stack.size() < 64)
-                    stack.push_back(v);
-            }
+            readPush(body, pool, stack);
             break;
         case 0x17: // pop
             if (!stack.empty())
@@ -84,7 +88,7 @@ std::vector<Action> readActions(BitReader& r, size_t end) {
             break;
         case 0x9a:
             if (stack.size() >= 2) {
-                a.op = Action::GetUrl;
+                a.op = Action::Op::kGetUrl;
                 a.target = stack.back();
                 stack.pop_back();
                 a.url = stack.back();

@@ -176,7 +176,7 @@ bool readLosslessBitmap(BitReader& r, size_t tagEnd, bool withAlpha, Budget& bud
         raw.resize(stride * h);
         break;
     case 5:
-        stride = w * 4;
+        stride = size_t{w} * 4;
         raw.resize(stride * h);
         break;
     default:
@@ -205,12 +205,12 @@ bool readLosslessBitmap(BitReader& r, size_t tagEnd, bool withAlpha, Budget& bud
                     px = pack(withAlpha ? c[3] : 255, c[0], c[1], c[2]);
                 }
             } else if (format == 4) {
-                const uint8_t* p = &raw[size_t{y} * stride + x * 2];
+                const uint8_t* p = &raw[size_t{y} * stride + size_t{x} * 2];
                 uint32_t v = (p[0] << 8) | p[1];
                 uint32_t rr = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
                 px = pack(255, rr * 255 / 31, g * 255 / 31, b * 255 / 31);
             } else {
-                const uint8_t* p = &raw[size_t{y} * stride + x * 4];
+                const uint8_t* p = &raw[size_t{y} * stride + size_t{x} * 4];
                 px = pack(p[0], p[1], p[2], p[3]);
             }
             out.argb[size_t{y} * w + x] = px;

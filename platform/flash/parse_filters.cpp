@@ -42,33 +42,33 @@ bool readFilters(BitReader& r, std::vector<Filter>& out) {
     for (unsigned i = 0; i < count && r.ok(); ++i) {
         Filter f;
         const uint8_t id = r.u8();
-        if (id > Filter::GradientBevel) {
+        if (id > static_cast<uint8_t>(Filter::Kind::kGradientBevel)) {
             r.fail();
             break;
         }
         f.kind = static_cast<Filter::Kind>(id);
         switch (f.kind) {
-        case Filter::DropShadow:
+        case Filter::Kind::kDropShadow:
             f.color = readRgba(r);
             readShadowTail(r, f, true, 5);
             break;
-        case Filter::Blur:
+        case Filter::Kind::kBlur:
             f.blurX = fixed(r);
             f.blurY = fixed(r);
             f.passes = static_cast<uint8_t>(r.ub(5));
             r.align();
             break;
-        case Filter::Glow:
+        case Filter::Kind::kGlow:
             f.color = readRgba(r);
             readShadowTail(r, f, false, 5);
             break;
-        case Filter::Bevel:
+        case Filter::Kind::kBevel:
             f.color = readRgba(r); // shadow
             f.highlight = readRgba(r);
             readShadowTail(r, f, true, 4);
             break;
-        case Filter::GradientGlow:
-        case Filter::GradientBevel: {
+        case Filter::Kind::kGradientGlow:
+        case Filter::Kind::kGradientBevel: {
             // Drawn as the plain filter with the gradient's outer colours.
             const unsigned colours = r.u8();
             for (unsigned c = 0; c < colours && r.ok(); ++c) {
@@ -82,12 +82,12 @@ bool readFilters(BitReader& r, std::vector<Filter>& out) {
             readShadowTail(r, f, true, 4);
             break;
         }
-        case Filter::Convolution: {
+        case Filter::Kind::kConvolution: {
             const unsigned cells = unsigned{r.u8()} * r.u8();
             r.skip(8 + size_t{cells} * 4 + 4 + 1); // divisor, bias, matrix, colour, flags
             break;
         }
-        case Filter::ColorMatrix:
+        case Filter::Kind::kColorMatrix:
             for (float& v : f.matrix)
                 v = float32(r);
             break;

@@ -12,16 +12,16 @@ bool readMorphFill(BitReader& r, FillStyle& s, FillStyle& e) {
     uint8_t type = r.u8();
     switch (type) {
     case 0x00:
-        s.kind = e.kind = FillStyle::Solid;
+        s.kind = e.kind = FillStyle::Kind::kSolid;
         s.color = readRgba(r);
         e.color = readRgba(r);
         break;
     case 0x10:
     case 0x12:
     case 0x13: {
-        s.kind = e.kind = type == 0x10   ? FillStyle::Linear
-                          : type == 0x12 ? FillStyle::Radial
-                                         : FillStyle::Focal;
+        s.kind = e.kind = type == 0x10   ? FillStyle::Kind::kLinear
+                          : type == 0x12 ? FillStyle::Kind::kRadial
+                                         : FillStyle::Kind::kFocal;
         s.matrix = readMatrix(r);
         e.matrix = readMatrix(r);
         uint8_t head = r.u8();
@@ -46,7 +46,7 @@ bool readMorphFill(BitReader& r, FillStyle& s, FillStyle& e) {
     case 0x41:
     case 0x42:
     case 0x43:
-        s.kind = e.kind = FillStyle::Bitmap;
+        s.kind = e.kind = FillStyle::Kind::kBitmap;
         s.bitmapId = e.bitmapId = r.u16();
         s.matrix = readMatrix(r);
         e.matrix = readMatrix(r);
@@ -75,7 +75,7 @@ void readRecords(BitReader& r, Budget& budget, std::vector<MorphRecord>& out) {
             uint32_t flags = r.ub(5);
             if (flags == 0 || (flags & 16))
                 break; // new styles have no place in a morph shape
-            rec.kind = MorphRecord::Style;
+            rec.kind = MorphRecord::Kind::kStyle;
             if (flags & 1) {
                 unsigned n = r.ub(5);
                 x = r.sb(n);
@@ -99,12 +99,12 @@ void readRecords(BitReader& r, Budget& budget, std::vector<MorphRecord>& out) {
         } else {
             if (++budget.pathCommands > limits::kMaxPathCommands)
                 break;
-            rec.kind = MorphRecord::Edge;
+            rec.kind = MorphRecord::Kind::kEdge;
             bool straight = r.flag();
             unsigned n = r.ub(4) + 2;
             if (straight) {
                 const auto [dx, dy] = readStraightEdge(r, n);
-                rec.start.op = PathCmd::Line;
+                rec.start.op = PathCmd::Op::kLine;
                 rec.start.cx = clampCoord(x + dx / 2);
                 rec.start.cy = clampCoord(y + dy / 2);
                 x = clampCoord(x + dx);
@@ -113,7 +113,7 @@ void readRecords(BitReader& r, Budget& budget, std::vector<MorphRecord>& out) {
                 int64_t cx = clampCoord(x + r.sb(n)), cy = clampCoord(y + r.sb(n));
                 x = clampCoord(cx + r.sb(n));
                 y = clampCoord(cy + r.sb(n));
-                rec.start.op = PathCmd::Curve;
+                rec.start.op = PathCmd::Op::kCurve;
                 rec.start.cx = static_cast<int32_t>(cx);
                 rec.start.cy = static_cast<int32_t>(cy);
             }
@@ -153,6 +153,83 @@ FillStyle mixFill(const FillStyle& a, const FillStyle& b, double t) {
     return f;
 }
 
+// One line style at its start and its end; version 2 adds caps, joins and a fill.
+void readMorphLine(BitReader& r, int morphVersion, LineStyle& s, LineStyle& e) {
+    s.width = r.u16();
+    e.width = r.u16();
+    if (morphVersion != 2) {
+        s.color = readRgba(r);
+        e.color = readRgba(r);
+        return;
+    }
+    s.startCap = static_cast<uint8_t>(r.ub(2));
+    s.join = static_cast<uint8_t>(r.ub(2));
+    s.hasFill = r.flag();
+    s.noHScale = r.flag();
+    s.noVScale = r.flag();
+    r.ub(7); // pixel hinting, reserved, no-close
+    s.endCap = static_cast<uint8_t>(r.ub(2));
+    if (s.join == 2)
+        s.miterLimit = r.u16() / 256.0;
+    e.startCap = s.startCap;
+    e.endCap = s.endCap;
+    e.join = s.join;
+    e.noHScale = s.noHScale;
+    e.noVScale = s.noVScale;
+    e.miterLimit = s.miterLimit;
+    if (s.hasFill) {
+        readMorphFill(r, s.fill, e.fill);
+        s.color = s.fill.color;
+        e.color = e.fill.color;
+        s.hasFill = e.hasFill = s.fill.kind != FillStyle::Kind::kSolid;
+    } else {
+        s.color = readRgba(r);
+        e.color = readRgba(r);
+    }
+}
+
+// Pairs each start record with its end counterpart; the end shape only moves
+// and draws, so its style records carry nothing but a move target.
+void pairEnds(std::vector<MorphRecord>& records, const std::vector<MorphRecord>& ends) {
+    size_t j = 0;
+    int32_t ex = 0, ey = 0;
+    for (auto& rec : records) {
+        if (rec.kind == MorphRecord::Kind::kStyle) {
+            if (j < ends.size() && ends[j].kind == MorphRecord::Kind::kStyle) {
+                if (ends[j].changes & 1) {
+                    ex = ends[j].start.x;
+                    ey = ends[j].start.y;
+                }
+                ++j;
+            }
+            rec.end = rec.start;
+            rec.end.x = ex;
+            rec.end.y = ey;
+            if (!(rec.changes & 1))
+                rec.end = rec.start;
+            continue;
+        }
+        while (j < ends.size() && ends[j].kind == MorphRecord::Kind::kStyle) {
+            if (ends[j].changes & 1) {
+                ex = ends[j].start.x;
+                ey = ends[j].start.y;
+            }
+            ++j;
+        }
+        if (j < ends.size()) {
+            rec.end = ends[j].start;
+            ex = rec.end.x;
+            ey = rec.end.y;
+            ++j;
+        } else {
+            rec.end = rec.start;
+        }
+        if (rec.end.op != rec.start.op)
+            rec.start.op = rec.end.op =
+                PathCmd::Op::kCurve; // a line's control sits at its midpoint
+    }
+}
+
 } // namespace
 
 bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& out) {
@@ -176,37 +253,7 @@ bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& 
     uint32_t lines = readCount(r);
     for (uint32_t i = 0; i < lines && r.ok(); ++i) {
         LineStyle s, e;
-        s.width = r.u16();
-        e.width = r.u16();
-        if (morphVersion == 2) {
-            s.startCap = static_cast<uint8_t>(r.ub(2));
-            s.join = static_cast<uint8_t>(r.ub(2));
-            s.hasFill = r.flag();
-            s.noHScale = r.flag();
-            s.noVScale = r.flag();
-            r.ub(7); // pixel hinting, reserved, no-close
-            s.endCap = static_cast<uint8_t>(r.ub(2));
-            if (s.join == 2)
-                s.miterLimit = r.u16() / 256.0;
-            e.startCap = s.startCap;
-            e.endCap = s.endCap;
-            e.join = s.join;
-            e.noHScale = s.noHScale;
-            e.noVScale = s.noVScale;
-            e.miterLimit = s.miterLimit;
-            if (s.hasFill) {
-                readMorphFill(r, s.fill, e.fill);
-                s.color = s.fill.color;
-                e.color = e.fill.color;
-                s.hasFill = e.hasFill = s.fill.kind != FillStyle::Solid;
-            } else {
-                s.color = readRgba(r);
-                e.color = readRgba(r);
-            }
-        } else {
-            s.color = readRgba(r);
-            e.color = readRgba(r);
-        }
+        readMorphLine(r, morphVersion, s, e);
         out.startLines.push_back(s);
         out.endLines.push_back(e);
     }
@@ -218,44 +265,7 @@ bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& 
     BitReader er(r.here() - r.pos() + endEdgesAt, r.size() - endEdgesAt);
     std::vector<MorphRecord> ends;
     readRecords(er, budget, ends);
-    // Pair each start record with its end counterpart; the end shape only moves
-    // and draws, so its style records carry nothing but a move target.
-    size_t j = 0;
-    int32_t ex = 0, ey = 0;
-    for (auto& rec : out.records) {
-        if (rec.kind == MorphRecord::Style) {
-            if (j < ends.size() && ends[j].kind == MorphRecord::Style) {
-                if (ends[j].changes & 1) {
-                    ex = ends[j].start.x;
-                    ey = ends[j].start.y;
-                }
-                ++j;
-            }
-            rec.end = rec.start;
-            rec.end.x = ex;
-            rec.end.y = ey;
-            if (!(rec.changes & 1))
-                rec.end = rec.start;
-            continue;
-        }
-        while (j < ends.size() && ends[j].kind == MorphRecord::Style) {
-            if (ends[j].changes & 1) {
-                ex = ends[j].start.x;
-                ey = ends[j].start.y;
-            }
-            ++j;
-        }
-        if (j < ends.size()) {
-            rec.end = ends[j].start;
-            ex = rec.end.x;
-            ey = rec.end.y;
-            ++j;
-        } else {
-            rec.end = rec.start;
-        }
-        if (rec.end.op != rec.start.op)
-            rec.start.op = rec.end.op = PathCmd::Curve; // a line's control sits at its midpoint
-    }
+    pairEnds(out.records, ends);
     return true;
 }
 
@@ -277,7 +287,7 @@ Shape morphAt(const MorphShape& m, double t) {
     ShapeBuilder b(out);
     uint32_t f0 = 0, f1 = 0, ln = 0;
     for (const auto& rec : m.records) {
-        if (rec.kind == MorphRecord::Style) {
+        if (rec.kind == MorphRecord::Kind::kStyle) {
             if (rec.changes & 1)
                 b.moveTo(mix(rec.start.x, rec.end.x, t), mix(rec.start.y, rec.end.y, t));
             if (rec.changes & 2)
@@ -288,7 +298,7 @@ Shape morphAt(const MorphShape& m, double t) {
                 ln = rec.line <= nl ? rec.line : 0;
             b.setStyles(f0, f1, ln);
         } else {
-            b.edge(rec.start.op == PathCmd::Curve, mix(rec.start.cx, rec.end.cx, t),
+            b.edge(rec.start.op == PathCmd::Op::kCurve, mix(rec.start.cx, rec.end.cx, t),
                    mix(rec.start.cy, rec.end.cy, t), mix(rec.start.x, rec.end.x, t),
                    mix(rec.start.y, rec.end.y, t));
         }

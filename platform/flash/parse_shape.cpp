@@ -63,15 +63,15 @@ bool readFillStyle(BitReader& r, int shapeVersion, FillStyle& f) {
     uint8_t type = r.u8();
     switch (type) {
     case 0x00:
-        f.kind = FillStyle::Solid;
+        f.kind = FillStyle::Kind::kSolid;
         f.color = shapeVersion >= 3 ? readRgba(r) : readRgb(r);
         break;
     case 0x10:
     case 0x12:
     case 0x13:
-        f.kind = type == 0x10   ? FillStyle::Linear
-                 : type == 0x12 ? FillStyle::Radial
-                                : FillStyle::Focal;
+        f.kind = type == 0x10   ? FillStyle::Kind::kLinear
+                 : type == 0x12 ? FillStyle::Kind::kRadial
+                                : FillStyle::Kind::kFocal;
         f.matrix = readMatrix(r);
         readGradient(r, shapeVersion, f);
         if (type == 0x13)
@@ -83,7 +83,7 @@ bool readFillStyle(BitReader& r, int shapeVersion, FillStyle& f) {
     case 0x41:
     case 0x42:
     case 0x43:
-        f.kind = FillStyle::Bitmap;
+        f.kind = FillStyle::Kind::kBitmap;
         f.bitmapId = r.u16();
         f.matrix = readMatrix(r);
         f.repeat = type == 0x40 || type == 0x42;

@@ -5,8 +5,10 @@
 #include "platform/flash/swf_file.h"
 #include "platform/trace.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace swf {
 namespace {
@@ -49,6 +51,7 @@ enum Tag : uint16_t {
     DefineMorphShape2 = 84,
     DefineBitsJpeg4 = 90,
 };
+constexpr std::size_t kTagCodes = DefineBitsJpeg4 + 1;
 
 class Parser {
   public:
@@ -71,9 +74,32 @@ class Parser {
         c.*slot = std::move(content);
         define(id, std::move(c));
     }
-    void readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int nesting);
-    void readPlace(uint16_t code, BitReader& r, Frame& frame);
-    void readButton(uint16_t code, BitReader& r, size_t end);
+    // One tag's data (end bytes from r's start) and where it goes.
+    struct TagData {
+        uint16_t code;
+        BitReader& r;
+        size_t end;
+        Frame& frame;
+        int nesting;
+    };
+    using TagReader = void (Parser::*)(const TagData&);
+
+    void readTag(const TagData& t);
+    void readBackground(const TagData& t);
+    void readShapeTag(const TagData& t);
+    void readMorphTag(const TagData& t);
+    void readJpegTables(const TagData& t);
+    void readJpegTag(const TagData& t);
+    void readLosslessTag(const TagData& t);
+    void readFontTag(const TagData& t);
+    void readFontInfoTag(const TagData& t);
+    void readEditTextTag(const TagData& t);
+    void readTextTag(const TagData& t);
+    void readButton(const TagData& t);
+    void readSprite(const TagData& t);
+    void readPlace(const TagData& t);
+    void readDoAction(const TagData& t);
+    void readFrameLabel(const TagData& t);
 
     Movie& movie_;
     Budget budget_;
@@ -103,7 +129,7 @@ void Parser::readTimeline(BitReader& r, size_t end, Timeline& timeline, int nest
             frame = Frame();
         } else if (frame.tags.size() < limits::kMaxTagsPerFrame) {
             BitReader tag(r.here(), tagEnd - r.pos());
-            readTag(code, tag, tagEnd - r.pos(), frame, nesting);
+            readTag({code, tag, tagEnd - r.pos(), frame, nesting});
         }
         r.skip(tagEnd - r.pos());
     }
@@ -112,157 +138,177 @@ void Parser::readTimeline(BitReader& r, size_t end, Timeline& timeline, int nest
         timeline.frames.push_back(std::move(frame));
 }
 
-void Parser::readTag(uint16_t code, BitReader& r, size_t end, Frame& frame, int nesting) {
-    switch (code) {
-    case SetBackgroundColor:
-        // Flash Player keeps the first one; later ones change nothing.
-        if (nesting == 0 && !backgroundSet_) {
-            movie_.background = readRgb(r);
-            backgroundSet_ = r.ok();
-        }
-        break;
-    case DefineShape:
-    case DefineShape2:
-    case DefineShape3:
-    case DefineShape4: {
-        const int version = code == DefineShape    ? 1
-                            : code == DefineShape2 ? 2
-                            : code == DefineShape3 ? 3
-                                                   : 4;
-        uint16_t id = r.u16();
-        auto shape = std::make_shared<Shape>();
-        shape->bounds = readRect(r);
-        if (version == 4) {
-            readRect(r);
-            shape->nonZero = r.u8() & 0x04;
-        }
-        readShape(r, version, true, budget_, *shape);
-        define(id, Character::ShapeKind, &Character::shape, shape);
-        break;
-    }
-    case DefineMorphShape:
-    case DefineMorphShape2: {
-        uint16_t id = r.u16();
-        auto morph = std::make_shared<MorphShape>();
-        if (readMorphShape(r, code == DefineMorphShape ? 1 : 2, budget_, *morph))
-            define(id, Character::MorphKind, &Character::morph, morph);
-        break;
-    }
-    case JpegTables:
-        if (jpegTables_.empty())
-            jpegTables_.assign(r.here(), r.here() + end);
-        break;
-    case DefineBits:
-    case DefineBitsJpeg2:
-    case DefineBitsJpeg3:
-    case DefineBitsJpeg4: {
-        uint16_t id = r.u16();
-        size_t imageSize = end - 2;
-        uint32_t alphaOffset = 0;
-        if (code == DefineBitsJpeg3 || code == DefineBitsJpeg4) {
-            alphaOffset = r.u32();
-            if (code == DefineBitsJpeg4)
-                r.u16();
-            if (!r.ok() || alphaOffset > r.remaining())
-                break;
-            imageSize = alphaOffset;
-        } else if (!r.ok()) {
-            break;
-        } else {
-            imageSize = r.remaining();
-        }
-        auto bm = std::make_shared<Bitmap>();
-        static const std::vector<uint8_t> kNoTables;
-        if (!readJpegBitmap(r.here(), imageSize, code == DefineBits ? jpegTables_ : kNoTables,
-                            budget_, *bm))
-            break;
-        if (alphaOffset)
-            applyAlphaPlane(r.here() + imageSize, r.remaining() - imageSize, *bm);
-        define(id, Character::BitmapKind, &Character::bitmap, bm);
-        break;
-    }
-    case DefineBitsLossless:
-    case DefineBitsLossless2: {
-        uint16_t id = r.u16();
-        auto bm = std::make_shared<Bitmap>();
-        if (readLosslessBitmap(r, end, code == DefineBitsLossless2, budget_, *bm))
-            define(id, Character::BitmapKind, &Character::bitmap, bm);
-        break;
-    }
-    case DefineFont:
-    case DefineFont2:
-    case DefineFont3: {
-        uint16_t id = r.u16();
-        auto font = std::make_shared<Font>();
-        if (readFont(r, end,
-                     code == DefineFont    ? 1
-                     : code == DefineFont2 ? 2
-                                           : 3,
-                     budget_, *font)) {
-            if (code == DefineFont)
-                fonts_.emplace(id, font);
-            define(id, Character::FontKind, &Character::font, font);
-        }
-        break;
-    }
-    case DefineFontInfo:
-    case DefineFontInfo2: {
-        // Fills in the code table of a DefineFont read earlier, before it is shared.
-        auto it = fonts_.find(r.u16());
-        if (it != fonts_.end())
-            readFontInfo(r, end, *it->second);
-        break;
-    }
-    case DefineEditText: {
-        uint16_t id = r.u16();
-        auto text = std::make_shared<EditText>();
-        if (readEditText(r, *text))
-            define(id, Character::EditTextKind, &Character::editText, text);
-        break;
-    }
-    case DefineText:
-    case DefineText2: {
-        uint16_t id = r.u16();
-        auto text = std::make_shared<Text>();
-        if (readText(r, code == DefineText2, *text))
-            define(id, Character::TextKind, &Character::text, text);
-        break;
-    }
-    case DefineButton:
-    case DefineButton2:
-        readButton(code, r, end);
-        break;
-    case DefineSprite: {
-        if (nesting >= limits::kMaxSpriteNesting)
-            break;
-        uint16_t id = r.u16();
-        r.u16(); // frame count: the ShowFrame tags are what counts
-        auto sprite = std::make_shared<Timeline>();
-        readTimeline(r, end, *sprite, nesting + 1);
-        define(id, Character::SpriteKind, &Character::sprite, sprite);
-        break;
-    }
-    case PlaceObject:
-    case PlaceObject2:
-    case PlaceObject3:
-    case RemoveObject:
-    case RemoveObject2:
-        readPlace(code, r, frame);
-        break;
-    case DoAction: {
-        auto actions = readActions(r, end);
-        frame.actions.insert(frame.actions.end(), actions.begin(), actions.end());
-        break;
-    }
-    case FrameLabel:
-        frame.label = r.str();
-        break;
-    default:
-        break;
+void Parser::readTag(const TagData& t) {
+    // One reader per family of tags, found by the tag's code; other tags are skipped.
+    static constexpr std::array<TagReader, kTagCodes> kReaders = [] {
+        std::array<TagReader, kTagCodes> readers{};
+        const std::pair<Tag, TagReader> families[] = {
+            {SetBackgroundColor, &Parser::readBackground},
+            {DefineShape, &Parser::readShapeTag},
+            {DefineShape2, &Parser::readShapeTag},
+            {DefineShape3, &Parser::readShapeTag},
+            {DefineShape4, &Parser::readShapeTag},
+            {DefineMorphShape, &Parser::readMorphTag},
+            {DefineMorphShape2, &Parser::readMorphTag},
+            {JpegTables, &Parser::readJpegTables},
+            {DefineBits, &Parser::readJpegTag},
+            {DefineBitsJpeg2, &Parser::readJpegTag},
+            {DefineBitsJpeg3, &Parser::readJpegTag},
+            {DefineBitsJpeg4, &Parser::readJpegTag},
+            {DefineBitsLossless, &Parser::readLosslessTag},
+            {DefineBitsLossless2, &Parser::readLosslessTag},
+            {DefineFont, &Parser::readFontTag},
+            {DefineFont2, &Parser::readFontTag},
+            {DefineFont3, &Parser::readFontTag},
+            {DefineFontInfo, &Parser::readFontInfoTag},
+            {DefineFontInfo2, &Parser::readFontInfoTag},
+            {DefineEditText, &Parser::readEditTextTag},
+            {DefineText, &Parser::readTextTag},
+            {DefineText2, &Parser::readTextTag},
+            {DefineButton, &Parser::readButton},
+            {DefineButton2, &Parser::readButton},
+            {DefineSprite, &Parser::readSprite},
+            {PlaceObject, &Parser::readPlace},
+            {PlaceObject2, &Parser::readPlace},
+            {PlaceObject3, &Parser::readPlace},
+            {RemoveObject, &Parser::readPlace},
+            {RemoveObject2, &Parser::readPlace},
+            {DoAction, &Parser::readDoAction},
+            {FrameLabel, &Parser::readFrameLabel},
+        };
+        for (const auto& [code, reader] : families)
+            readers[code] = reader;
+        return readers;
+    }();
+    if (t.code < kReaders.size() && kReaders[t.code])
+        (this->*kReaders[t.code])(t);
+}
+
+void Parser::readBackground(const TagData& t) {
+    // Flash Player keeps the first one; later ones change nothing.
+    if (t.nesting == 0 && !backgroundSet_) {
+        movie_.background = readRgb(t.r);
+        backgroundSet_ = t.r.ok();
     }
 }
 
-void Parser::readPlace(uint16_t code, BitReader& r, Frame& frame) {
+void Parser::readShapeTag(const TagData& t) {
+    BitReader& r = t.r;
+    const int version = t.code == DefineShape    ? 1
+                        : t.code == DefineShape2 ? 2
+                        : t.code == DefineShape3 ? 3
+                                                 : 4;
+    uint16_t id = r.u16();
+    auto shape = std::make_shared<Shape>();
+    shape->bounds = readRect(r);
+    if (version == 4) {
+        readRect(r);
+        shape->nonZero = r.u8() & 0x04;
+    }
+    readShape(r, version, true, budget_, *shape);
+    define(id, Character::Kind::kShape, &Character::shape, shape);
+}
+
+void Parser::readMorphTag(const TagData& t) {
+    uint16_t id = t.r.u16();
+    auto morph = std::make_shared<MorphShape>();
+    if (readMorphShape(t.r, t.code == DefineMorphShape ? 1 : 2, budget_, *morph))
+        define(id, Character::Kind::kMorph, &Character::morph, morph);
+}
+
+void Parser::readJpegTables(const TagData& t) {
+    if (jpegTables_.empty())
+        jpegTables_.assign(t.r.here(), t.r.here() + t.end);
+}
+
+void Parser::readJpegTag(const TagData& t) {
+    BitReader& r = t.r;
+    uint16_t id = r.u16();
+    size_t imageSize = t.end - 2;
+    uint32_t alphaOffset = 0;
+    if (t.code == DefineBitsJpeg3 || t.code == DefineBitsJpeg4) {
+        alphaOffset = r.u32();
+        if (t.code == DefineBitsJpeg4)
+            r.u16();
+        if (!r.ok() || alphaOffset > r.remaining())
+            return;
+        imageSize = alphaOffset;
+    } else if (!r.ok()) {
+        return;
+    } else {
+        imageSize = r.remaining();
+    }
+    auto bm = std::make_shared<Bitmap>();
+    static const std::vector<uint8_t> kNoTables;
+    if (!readJpegBitmap(r.here(), imageSize, t.code == DefineBits ? jpegTables_ : kNoTables,
+                        budget_, *bm))
+        return;
+    if (alphaOffset)
+        applyAlphaPlane(r.here() + imageSize, r.remaining() - imageSize, *bm);
+    define(id, Character::Kind::kBitmap, &Character::bitmap, bm);
+}
+
+void Parser::readLosslessTag(const TagData& t) {
+    uint16_t id = t.r.u16();
+    auto bm = std::make_shared<Bitmap>();
+    if (readLosslessBitmap(t.r, t.end, t.code == DefineBitsLossless2, budget_, *bm))
+        define(id, Character::Kind::kBitmap, &Character::bitmap, bm);
+}
+
+void Parser::readFontTag(const TagData& t) {
+    uint16_t id = t.r.u16();
+    auto font = std::make_shared<Font>();
+    const int version = t.code == DefineFont ? 1 : t.code == DefineFont2 ? 2 : 3;
+    if (!readFont(t.r, t.end, version, budget_, *font))
+        return;
+    if (t.code == DefineFont)
+        fonts_.emplace(id, font);
+    define(id, Character::Kind::kFont, &Character::font, font);
+}
+
+void Parser::readFontInfoTag(const TagData& t) {
+    // Fills in the code table of a DefineFont read earlier, before it is shared.
+    auto it = fonts_.find(t.r.u16());
+    if (it != fonts_.end())
+        readFontInfo(t.r, t.end, *it->second);
+}
+
+void Parser::readEditTextTag(const TagData& t) {
+    uint16_t id = t.r.u16();
+    auto text = std::make_shared<EditText>();
+    if (readEditText(t.r, *text))
+        define(id, Character::Kind::kEditText, &Character::editText, text);
+}
+
+void Parser::readTextTag(const TagData& t) {
+    uint16_t id = t.r.u16();
+    auto text = std::make_shared<Text>();
+    if (readText(t.r, t.code == DefineText2, *text))
+        define(id, Character::Kind::kText, &Character::text, text);
+}
+
+void Parser::readSprite(const TagData& t) {
+    if (t.nesting >= limits::kMaxSpriteNesting)
+        return;
+    uint16_t id = t.r.u16();
+    t.r.u16(); // frame count: the ShowFrame tags are what counts
+    auto sprite = std::make_shared<Timeline>();
+    readTimeline(t.r, t.end, *sprite, t.nesting + 1);
+    define(id, Character::Kind::kSprite, &Character::sprite, sprite);
+}
+
+void Parser::readDoAction(const TagData& t) {
+    auto actions = readActions(t.r, t.end);
+    t.frame.actions.insert(t.frame.actions.end(), actions.begin(), actions.end());
+}
+
+void Parser::readFrameLabel(const TagData& t) {
+    t.frame.label = t.r.str();
+}
+
+void Parser::readPlace(const TagData& t) {
+    const uint16_t code = t.code;
+    BitReader& r = t.r;
     PlaceTag p;
     if (code == RemoveObject || code == RemoveObject2) {
         p.isRemove = true;
@@ -307,10 +353,13 @@ void Parser::readPlace(uint16_t code, BitReader& r, Frame& frame) {
             p.blendMode = r.u8();
     }
     if (r.ok())
-        frame.tags.push_back(p);
+        t.frame.tags.push_back(p);
 }
 
-void Parser::readButton(uint16_t code, BitReader& r, size_t end) {
+void Parser::readButton(const TagData& t) {
+    const uint16_t code = t.code;
+    BitReader& r = t.r;
+    const size_t end = t.end;
     uint16_t id = r.u16();
     auto button = std::make_shared<Button>();
     size_t actionsAt = 0;
@@ -352,7 +401,7 @@ void Parser::readButton(uint16_t code, BitReader& r, size_t end) {
             actionsAt += size;
         }
     }
-    define(id, Character::ButtonKind, &Character::button, button);
+    define(id, Character::Kind::kButton, &Character::button, button);
 }
 
 } // namespace

@@ -14,6 +14,15 @@ Player::~Player() {
     clear(root_);
 }
 
+namespace {
+
+template <class T> void takeIf(bool carried, const T& value, T& into) {
+    if (carried)
+        into = value;
+}
+
+} // namespace
+
 void Player::release(Instance& inst) {
     if (inst.sprite) {
         clear(*inst.sprite);
@@ -29,7 +38,7 @@ void Player::clear(TimelineState& t) {
 }
 
 void Player::startSprite(Instance& inst, int nesting) {
-    if (!inst.character || inst.character->kind != Character::SpriteKind ||
+    if (!inst.character || inst.character->kind != Character::Kind::kSprite ||
         nesting >= limits::kMaxSpriteNesting)
         return;
     inst.sprite = std::make_unique<TimelineState>();
@@ -77,18 +86,13 @@ void Player::applyTags(TimelineState& t, const Frame& frame) {
             inst->characterId = p.characterId;
             inst->character = ch;
         }
-        if (p.hasMatrix)
-            inst->matrix = p.matrix;
-        if (p.hasCxform)
-            inst->cxform = p.cxform;
-        if (p.hasRatio)
-            inst->ratio = p.ratio;
-        if (p.hasClipDepth)
-            inst->clipDepth = p.clipDepth;
-        if (p.hasFilters)
-            inst->filters = p.filters;
-        if (p.hasBlendMode)
-            inst->blendMode = p.blendMode;
+        // A place tag changes only what it carries.
+        takeIf(p.hasMatrix, p.matrix, inst->matrix);
+        takeIf(p.hasCxform, p.cxform, inst->cxform);
+        takeIf(p.hasRatio, p.ratio, inst->ratio);
+        takeIf(p.hasClipDepth, p.clipDepth, inst->clipDepth);
+        takeIf(p.hasFilters, p.filters, inst->filters);
+        takeIf(p.hasBlendMode, p.blendMode, inst->blendMode);
         if (newCharacter)
             startSprite(*inst, t.nesting + 1);
     }
@@ -153,16 +157,16 @@ void Player::runActions(TimelineState& t, const std::vector<Action>& actions, bo
         if (++work_ > limits::kMaxWorkPerTick)
             return;
         switch (a.op) {
-        case Action::Stop:
+        case Action::Op::kStop:
             t.playing = false;
             break;
-        case Action::Play:
+        case Action::Op::kPlay:
             t.playing = true;
             break;
-        case Action::GotoFrame:
+        case Action::Op::kGotoFrame:
             seek(t, a.frame);
             break;
-        case Action::GotoLabel:
+        case Action::Op::kGotoLabel:
             if (t.timeline)
                 for (uint32_t i = 0; i < t.timeline->frames.size(); ++i)
                     if (t.timeline->frames[i].label == a.url) {
@@ -170,16 +174,16 @@ void Player::runActions(TimelineState& t, const std::vector<Action>& actions, bo
                         break;
                     }
             break;
-        case Action::NextFrame:
+        case Action::Op::kNextFrame:
             seek(t, t.frame + 1);
             t.playing = false;
             break;
-        case Action::PrevFrame:
+        case Action::Op::kPrevFrame:
             if (t.frame > 0)
                 seek(t, t.frame - 1);
             t.playing = false;
             break;
-        case Action::GetUrl:
+        case Action::Op::kGetUrl:
             // Only a person's click may open an address; a frame's script may not.
             if (fromClick && onGetUrl)
                 onGetUrl(a.url, a.target);

@@ -22,7 +22,7 @@ struct Instance {
     uint16_t ratio = 0;
     uint16_t clipDepth = 0;
     std::shared_ptr<const std::vector<Filter>> filters; // null or empty: none
-    uint8_t blendMode = BlendNormal;
+    uint8_t blendMode = blend_mode::kNormal;
     std::unique_ptr<TimelineState> sprite; // a sprite's own timeline
 };
 

@@ -30,8 +30,8 @@ struct Renderer::MorphCache {
 namespace {
 
 bool isGradient(const FillStyle& fill) {
-    return (fill.kind == FillStyle::Linear || fill.kind == FillStyle::Radial ||
-            fill.kind == FillStyle::Focal) &&
+    return (fill.kind == FillStyle::Kind::kLinear || fill.kind == FillStyle::Kind::kRadial ||
+            fill.kind == FillStyle::Kind::kFocal) &&
            !fill.stops.empty();
 }
 
@@ -64,13 +64,13 @@ QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
     path.setFillRule(rule);
     for (const PathCmd& c : p.cmds) {
         switch (c.op) {
-        case PathCmd::Move:
+        case PathCmd::Op::kMove:
             path.moveTo(c.x, c.y);
             break;
-        case PathCmd::Line:
+        case PathCmd::Op::kLine:
             path.lineTo(c.x, c.y);
             break;
-        case PathCmd::Curve:
+        case PathCmd::Op::kCurve:
             path.quadTo(c.cx, c.cy, c.x, c.y);
             break;
         }
@@ -230,7 +230,7 @@ const Shape* Renderer::morphShape(const MorphShape& morph, uint16_t ratio) {
 
 QImage Renderer::bitmapImage(uint16_t id, const ColorTransform& cx) {
     const Character* ch = movie_->find(id);
-    if (!ch || ch->kind != Character::BitmapKind)
+    if (!ch || ch->kind != Character::Kind::kBitmap)
         return QImage();
     return imageOf(*ch->bitmap, cx);
 }
@@ -270,8 +270,8 @@ QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
 }
 
 QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
-    if (fill.kind == FillStyle::Solid || fill.stops.empty()) {
-        if (fill.kind == FillStyle::Bitmap) {
+    if (fill.kind == FillStyle::Kind::kSolid || fill.stops.empty()) {
+        if (fill.kind == FillStyle::Kind::kBitmap) {
             QImage img = bitmapImage(fill.bitmapId, cx);
             if (img.isNull())
                 return QBrush(Qt::NoBrush);
@@ -387,7 +387,7 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             if (glyphColor) {
                 p.setBrush(toQt(*glyphColor, cx));
                 p.drawPath(path);
-            } else if (fill.kind == FillStyle::Bitmap && !fill.repeat) {
+            } else if (fill.kind == FillStyle::Kind::kBitmap && !fill.repeat) {
                 QImage img = bitmapImage(fill.bitmapId, cx);
                 if (img.isNull())
                     continue;
@@ -439,7 +439,7 @@ void Renderer::drawText(const Text& text, const QTransform& world, const ColorTr
     const QTransform base = toQt(text.matrix) * world;
     for (const TextRun& run : text.runs) {
         const Character* fc = movie_->find(run.fontId);
-        if (!fc || fc->kind != Character::FontKind)
+        if (!fc || fc->kind != Character::Kind::kFont)
             continue;
         const Font& font = *fc->font;
         const double scale = run.height / font.unitsPerEm;
@@ -472,7 +472,7 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
         drawHairline(frame, QPen(toQt(Rgba{0, 0, 0, 255}, cx), 0), world, false);
     }
     const Character* fc = field.fontId ? movie_->find(field.fontId) : nullptr;
-    const Font* base = fc && fc->kind == Character::FontKind && !fc->font->codes.empty()
+    const Font* base = fc && fc->kind == Character::Kind::kFont && !fc->font->codes.empty()
                            ? fc->font.get()
                            : nullptr;
     // Bold and italic runs use the movie's font of the same name with that style.
@@ -480,7 +480,7 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
         if (!base || (c.bold == base->bold && c.italic == base->italic))
             return base;
         for (const auto& [id, ch] : movie_->dictionary)
-            if (ch.kind == Character::FontKind && ch.font->name == base->name &&
+            if (ch.kind == Character::Kind::kFont && ch.font->name == base->name &&
                 ch.font->bold == c.bold && ch.font->italic == c.italic && !ch.font->codes.empty())
                 return ch.font.get();
         return base;
@@ -625,16 +625,16 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
                 add(t.map(p));
     };
     switch (ch.kind) {
-    case Character::ShapeKind:
+    case Character::Kind::kShape:
         addShape(*ch.shape, world);
         break;
-    case Character::MorphKind:
+    case Character::Kind::kMorph:
         addShape(*morphShape(*ch.morph, ratio), world);
         break;
-    case Character::TextKind:
+    case Character::Kind::kText:
         for (const TextRun& run : ch.text->runs) {
             const Character* fc = movie_->find(run.fontId);
-            if (!fc || fc->kind != Character::FontKind)
+            if (!fc || fc->kind != Character::Kind::kFont)
                 continue;
             double x = run.x, scale = run.height / fc->font->unitsPerEm;
             for (const auto& [index, advance] : run.glyphs) {
@@ -645,33 +645,33 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
             }
         }
         break;
-    case Character::SpriteKind:
+    case Character::Kind::kSprite:
         if (sprite && nesting < limits::kMaxSpriteNesting)
             for (const auto& [depth, inst] : sprite->displayList)
                 if (inst.character && !inst.clipDepth)
                     add(outline(*inst.character, inst.ratio, inst.sprite.get(),
                                 toQt(inst.matrix) * world, nesting + 1));
         break;
-    case Character::ButtonKind:
+    case Character::Kind::kButton:
         for (const ButtonRecord& rec : ch.button->records) {
             const Character* c = movie_->find(rec.characterId);
-            if (c && (rec.states & 8) && c->kind != Character::ButtonKind &&
-                c->kind != Character::SpriteKind)
+            if (c && (rec.states & 8) && c->kind != Character::Kind::kButton &&
+                c->kind != Character::Kind::kSprite)
                 add(outline(*c, 0, nullptr, toQt(rec.matrix) * world, nesting + 1));
         }
         break;
-    case Character::BitmapKind:
+    case Character::Kind::kBitmap:
         out.addPolygon(
             world.map(QPolygonF(QRectF(0, 0, ch.bitmap->width * 20.0, ch.bitmap->height * 20.0))));
         out.closeSubpath();
         break;
-    case Character::EditTextKind: {
+    case Character::Kind::kEditText: {
         const Rect& b = ch.editText->bounds;
         out.addPolygon(world.map(QPolygonF(QRectF(b.xMin, b.yMin, b.width(), b.height()))));
         out.closeSubpath();
         break;
     }
-    case Character::FontKind:
+    case Character::Kind::kFont:
         break;
     }
     return out;
@@ -680,25 +680,25 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
 void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const TimelineState* sprite,
                              const QTransform& world, const ColorTransform& cx, int nesting) {
     switch (ch.kind) {
-    case Character::ShapeKind:
+    case Character::Kind::kShape:
         drawShape(*ch.shape, pathsOf(*ch.shape), world, cx, nullptr);
         break;
-    case Character::MorphKind: {
+    case Character::Kind::kMorph: {
         const Shape* s = morphShape(*ch.morph, ratio);
         drawShape(*s, pathsOf(*s), world, cx, nullptr);
         break;
     }
-    case Character::TextKind:
+    case Character::Kind::kText:
         drawText(*ch.text, world, cx);
         break;
-    case Character::EditTextKind:
+    case Character::Kind::kEditText:
         drawEditText(*ch.editText, world, cx);
         break;
-    case Character::SpriteKind:
+    case Character::Kind::kSprite:
         if (sprite && nesting < limits::kMaxSpriteNesting)
             drawList(*sprite, world, cx, nesting + 1);
         break;
-    case Character::ButtonKind: {
+    case Character::Kind::kButton: {
         // Buttons inside buttons fan out: each record drawn counts as a draw call.
         if (nesting >= limits::kMaxSpriteNesting ||
             (drawCalls_ += 1 + ch.button->records.size()) > limits::kMaxDrawCalls)
@@ -716,7 +716,7 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
         for (const ButtonRecord* rec : up) {
             const Character* c = movie_->find(rec->characterId);
             // A button's sprite shows its first frame; it has no timeline of its own here.
-            if (c && c->kind != Character::SpriteKind)
+            if (c && c->kind != Character::Kind::kSprite)
                 drawCharacter(*c, 0, nullptr, toQt(rec->matrix) * world, cx * rec->cxform,
                               nesting + 1);
         }
@@ -729,7 +729,7 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
             hits_.push_back({world.map(it->second), &ch.button->onRelease, ch.button.get()});
         break;
     }
-    case Character::BitmapKind: {
+    case Character::Kind::kBitmap: {
         // A bitmap placed by itself: one pixel is 20 twips.
         QImage img = imageOf(*ch.bitmap, cx);
         if (!img.isNull()) {
@@ -738,7 +738,7 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
         }
         break;
     }
-    case Character::FontKind:
+    case Character::Kind::kFont:
         break;
     }
 }
@@ -748,7 +748,8 @@ void Renderer::drawInstance(const Instance& inst, const QTransform& world, const
     if (!inst.character)
         return;
     const bool filtered = inst.filters && !inst.filters->empty();
-    const bool blended = inst.blendMode > BlendNormal && inst.blendMode <= BlendHardLight;
+    const bool blended =
+        inst.blendMode > blend_mode::kNormal && inst.blendMode <= blend_mode::kHardLight;
     const QPaintDevice* device = painter_->device();
     if ((!filtered && !blended) || layers_ >= limits::kMaxLayers || !device) {
         drawCharacter(*inst.character, inst.ratio, inst.sprite.get(), world, cx, nesting);

@@ -13,7 +13,7 @@ uint64_t key(int32_t x, int32_t y) {
 
 PathCmd segment(const Edge& e) {
     PathCmd c;
-    c.op = e.curve ? PathCmd::Curve : PathCmd::Line;
+    c.op = e.curve ? PathCmd::Op::kCurve : PathCmd::Op::kLine;
     c.cx = e.cx;
     c.cy = e.cy;
     c.x = e.x1;

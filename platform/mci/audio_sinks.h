@@ -2,7 +2,7 @@
 // keeps real time when there is none. The choice is made here and only here.
 #pragma once
 
-typedef struct _GstElement GstElement;
+typedef struct _GstElement GstElement; // NOLINT(bugprone-reserved-identifier): GStreamer's name
 
 namespace mci {
 

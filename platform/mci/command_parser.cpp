@@ -8,7 +8,7 @@
 namespace mci {
 namespace {
 
-enum class Arg { None, Number, Word };
+enum class Arg { kNone, kNumber, kWord };
 
 struct Keyword {
     const char* phrase; // one or more lower-case words
@@ -26,32 +26,32 @@ struct VerbGrammar {
 const std::vector<VerbGrammar>& verbTable() {
     static const std::vector<VerbGrammar> kVerbs = {
         {"open",
-         Verb::Open,
+         Verb::kOpen,
          false,
-         {{"type", Arg::Word}, {"alias", Arg::Word}, {"shareable", Arg::None}}},
-        {"close", Verb::Close, true, {}},
-        {"play", Verb::Play, false, {{"from", Arg::Number}}},
-        {"pause", Verb::Pause, true, {}},
-        {"resume", Verb::Resume, true, {}},
-        {"stop", Verb::Stop, true, {}},
+         {{"type", Arg::kWord}, {"alias", Arg::kWord}, {"shareable", Arg::kNone}}},
+        {"close", Verb::kClose, true, {}},
+        {"play", Verb::kPlay, false, {{"from", Arg::kNumber}}},
+        {"pause", Verb::kPause, true, {}},
+        {"resume", Verb::kResume, true, {}},
+        {"stop", Verb::kStop, true, {}},
         {"status",
-         Verb::Status,
+         Verb::kStatus,
          false,
-         {{"length", Arg::None},
-          {"position", Arg::None},
-          {"mode", Arg::None},
-          {"volume", Arg::None},
-          {"speed", Arg::None},
-          {"time format", Arg::None},
-          {"ready", Arg::None}}},
+         {{"length", Arg::kNone},
+          {"position", Arg::kNone},
+          {"mode", Arg::kNone},
+          {"volume", Arg::kNone},
+          {"speed", Arg::kNone},
+          {"time format", Arg::kNone},
+          {"ready", Arg::kNone}}},
         {"set",
-         Verb::Set,
+         Verb::kSet,
          false,
-         {{"time format", Arg::Word},
-          {"speed", Arg::Number},
-          {"audio all off", Arg::None},
-          {"audio all on", Arg::None}}},
-        {"setaudio", Verb::SetAudio, false, {{"volume to", Arg::Number}}},
+         {{"time format", Arg::kWord},
+          {"speed", Arg::kNumber},
+          {"audio all off", Arg::kNone},
+          {"audio all on", Arg::kNone}}},
+        {"setaudio", Verb::kSetAudio, false, {{"volume to", Arg::kNumber}}},
     };
     return kVerbs;
 }
@@ -176,12 +176,12 @@ uint32_t parseCommand(const std::string& text, Command* command) {
     if (!grammar)
         return kErrUnrecognizedCommand;
     if (tokens.size() < 2)
-        return grammar->verb == Verb::Open ? kErrFilenameRequired : kErrMissingDeviceName;
+        return grammar->verb == Verb::kOpen ? kErrFilenameRequired : kErrMissingDeviceName;
 
     Command parsed;
     parsed.verb = grammar->verb;
     parsed.device = tokens[1];
-    if (grammar->verb != Verb::Open && sameWord(parsed.device, "all")) {
+    if (grammar->verb != Verb::kOpen && sameWord(parsed.device, "all")) {
         if (!grammar->allowsAll)
             return kErrCannotUseAll;
         parsed.device = "all";
@@ -195,10 +195,10 @@ uint32_t parseCommand(const std::string& text, Command* command) {
         at += words;
         Param param;
         param.keyword = k->phrase;
-        if (k->arg != Arg::None) {
+        if (k->arg != Arg::kNone) {
             if (at >= tokens.size())
                 return kErrMissingParameter;
-            if (k->arg == Arg::Number) {
+            if (k->arg == Arg::kNumber) {
                 if (uint32_t err = parseNumber(tokens[at], &param.number))
                     return err;
             } else {

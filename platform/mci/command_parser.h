@@ -8,7 +8,7 @@
 
 namespace mci {
 
-enum class Verb { Open, Close, Play, Pause, Resume, Stop, Status, Set, SetAudio };
+enum class Verb { kOpen, kClose, kPlay, kPause, kResume, kStop, kStatus, kSet, kSetAudio };
 
 struct Param {
     std::string keyword; // the canonical phrase, lower case: "from", "time format"
@@ -17,7 +17,7 @@ struct Param {
 };
 
 struct Command {
-    Verb verb = Verb::Open;
+    Verb verb = Verb::kOpen;
     std::string device; // the alias, "all", or for open the element (file)
     std::vector<Param> params;
 

@@ -12,7 +12,7 @@ namespace mci {
 //    ran out (position == length); play after the end starts from the beginning.
 //  - Playing: the position advances in real time, scaled by the speed.
 //  - Paused: nothing sounds; play (or resume) continues from the paused point.
-enum class Mode { Stopped, Playing, Paused };
+enum class Mode { kStopped, kPlaying, kPaused };
 
 class Device {
   public:

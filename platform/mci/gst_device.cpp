@@ -65,7 +65,7 @@ class GstDevice : public Device {
     GstElement* playbin_ = nullptr;
     GstElement* sink_ = nullptr; // the audio sink inside playbin_, held for position queries
     uint32_t lengthMs_ = 0;
-    Mode mode_ = Mode::Stopped;
+    Mode mode_ = Mode::kStopped;
     double rate_ = 1.0;
     bool tempoInstalled_ = false;
     // A pulse output stream connected while paused runs its clock from the
@@ -254,7 +254,7 @@ uint32_t GstDevice::play() {
     parkedNs_ = -1;
     if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return kErrDriverInternal;
-    mode_ = Mode::Playing;
+    mode_ = Mode::kPlaying;
     return kOk;
 }
 
@@ -265,27 +265,27 @@ uint32_t GstDevice::playFrom(uint32_t positionMs) {
         return err;
     if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return kErrDriverInternal;
-    mode_ = Mode::Playing;
+    mode_ = Mode::kPlaying;
     return kOk;
 }
 
 uint32_t GstDevice::pause() {
-    if (mode_ == Mode::Playing) {
+    if (mode_ == Mode::kPlaying) {
         hold();
-        mode_ = Mode::Paused;
+        mode_ = Mode::kPaused;
     }
     return kOk;
 }
 
 uint32_t GstDevice::stop() {
     hold();
-    mode_ = Mode::Stopped;
+    mode_ = Mode::kStopped;
     return kOk;
 }
 
 Mode GstDevice::mode() {
-    if (mode_ == Mode::Playing && ended())
-        mode_ = Mode::Stopped;
+    if (mode_ == Mode::kPlaying && ended())
+        mode_ = Mode::kStopped;
     return mode_;
 }
 
@@ -316,7 +316,7 @@ uint32_t GstDevice::setSpeed(uint32_t permille) {
         (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &positionNs) || positionNs < 0))
         positionNs = 0;
     rate_ = rate;
-    const bool playing = mode() == Mode::Playing;
+    const bool playing = mode() == Mode::kPlaying;
     if (!tempoInstalled_) {
         // The tempo filter keeps the pitch at other speeds. It costs a third of
         // the time of an open, so it joins only when a speed change first asks

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-typedef struct _GstElement GstElement;
+typedef struct _GstElement GstElement; // NOLINT(bugprone-reserved-identifier): GStreamer's name
 
 namespace mci {
 

@@ -5,28 +5,46 @@
 
 namespace mci {
 
-enum Error : uint32_t {
-    kOk = 0,                        // the command did what it says
-    kErrInvalidDeviceName = 263,    // no open device has that alias, or the type is unknown
-    kErrMissingCommandString = 267, // the command text is empty
-    kErrParamOverflow = 268,        // the reply did not fit the caller's buffer and was cut
-    kErrBadInteger = 270,           // a number is malformed or too large
-    kErrDriverInternal = 272,       // the playback engine failed to do what was asked
-    kErrMissingParameter = 273,     // the command lacks a required item or value
-    kErrUnsupportedFunction = 274,  // the device cannot do this
-    kErrFileNotFound = 275,         // the file to open does not exist
-    kErrCannotUseAll = 279,         // "all" is not allowed with this command
-    kErrExtensionNotFound = 281,    // no type given and none known for the file's extension
-    kErrOutOfRange = 282,           // a value is outside what the device accepts
-    kErrDuplicateAlias = 289,       // the alias is already open; nothing changed
-    kErrBadTimeFormat = 293,        // the device keeps milliseconds; other time formats are refused
-    kErrNoClosingQuote = 294,       // a quoted item has no closing quote
-    kErrInvalidFile = 296,          // the file is not audio this device can play
-    kErrMissingDeviceName = 292,    // the command names no device
-    kErrUnrecognizedKeyword = 259,  // a word the command does not take
-    kErrUnrecognizedCommand = 261,  // the first word is not a command
-    kErrFilenameRequired = 304,     // "open" names no file
-};
+// The command did what it says.
+inline constexpr uint32_t kOk = 0;
+// No open device has that alias, or the type is unknown.
+inline constexpr uint32_t kErrInvalidDeviceName = 263;
+// The command text is empty.
+inline constexpr uint32_t kErrMissingCommandString = 267;
+// The reply did not fit the caller's buffer and was cut.
+inline constexpr uint32_t kErrParamOverflow = 268;
+// A number is malformed or too large.
+inline constexpr uint32_t kErrBadInteger = 270;
+// The playback engine failed to do what was asked.
+inline constexpr uint32_t kErrDriverInternal = 272;
+// The command lacks a required item or value.
+inline constexpr uint32_t kErrMissingParameter = 273;
+// The device cannot do this.
+inline constexpr uint32_t kErrUnsupportedFunction = 274;
+// The file to open does not exist.
+inline constexpr uint32_t kErrFileNotFound = 275;
+// "all" is not allowed with this command.
+inline constexpr uint32_t kErrCannotUseAll = 279;
+// No type given and none known for the file's extension.
+inline constexpr uint32_t kErrExtensionNotFound = 281;
+// A value is outside what the device accepts.
+inline constexpr uint32_t kErrOutOfRange = 282;
+// The alias is already open; nothing changed.
+inline constexpr uint32_t kErrDuplicateAlias = 289;
+// The device keeps milliseconds; other time formats are refused.
+inline constexpr uint32_t kErrBadTimeFormat = 293;
+// A quoted item has no closing quote.
+inline constexpr uint32_t kErrNoClosingQuote = 294;
+// The file is not audio this device can play.
+inline constexpr uint32_t kErrInvalidFile = 296;
+// The command names no device.
+inline constexpr uint32_t kErrMissingDeviceName = 292;
+// A word the command does not take.
+inline constexpr uint32_t kErrUnrecognizedKeyword = 259;
+// The first word is not a command.
+inline constexpr uint32_t kErrUnrecognizedCommand = 261;
+// "open" names no file.
+inline constexpr uint32_t kErrFilenameRequired = 304;
 
 // A one-line English text for an error number; never null.
 const char* errorText(uint32_t error);

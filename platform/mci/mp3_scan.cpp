@@ -118,8 +118,8 @@ class FileSource : public Source {
   private:
     // Keeps some bytes behind the asked position in the window, since a
     // failed look-ahead goes back to the byte after where it started.
-    static constexpr size_t kWindow = 64 * 1024;
-    static constexpr size_t kBackoff = 16 * 1024;
+    static constexpr size_t kWindow = size_t{64} * 1024;
+    static constexpr size_t kBackoff = size_t{16} * 1024;
 
     bool fill(size_t pos) {
         // A slow disk or network share must not hold up an open for long.

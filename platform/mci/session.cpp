@@ -1,5 +1,6 @@
 #include "platform/mci/session.h"
 
+#include "platform/ascii_case.h"
 #include "platform/files/drive_map.h"
 #include "platform/files/file_uri.h"
 #include "platform/files/short_alias.h"
@@ -8,25 +9,13 @@
 #include "platform/mci/mci_errors.h"
 #include "platform/trace.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <strings.h>
-
 namespace mci {
 namespace {
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 bool hasAudioExtension(const std::string& path) {
     static const char* const kExtensions[] = {".mp3", ".mp2", ".mpa"};
     for (const char* ext : kExtensions) {
-        size_t n = std::strlen(ext);
-        if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0)
+        if (ascii::endsWithIgnoringCase(path, ext))
             return true;
     }
     return false;
@@ -34,11 +23,11 @@ bool hasAudioExtension(const std::string& path) {
 
 const char* modeText(Mode mode) {
     switch (mode) {
-    case Mode::Playing:
+    case Mode::kPlaying:
         return "playing";
-    case Mode::Paused:
+    case Mode::kPaused:
         return "paused";
-    case Mode::Stopped:
+    case Mode::kStopped:
         break;
     }
     return "stopped";
@@ -72,7 +61,7 @@ uint32_t Session::execute(const std::string& text, std::string* reply) {
     Command command;
     if (uint32_t err = parseCommand(text, &command))
         return err;
-    if (command.verb == Verb::Open)
+    if (command.verb == Verb::kOpen)
         return open(command);
 
     if (command.device == "all") {
@@ -82,16 +71,16 @@ uint32_t Session::execute(const std::string& text, std::string* reply) {
             if (uint32_t err = run(command, *entry.second, reply))
                 result = err;
         }
-        if (command.verb == Verb::Close)
+        if (command.verb == Verb::kClose)
             devices_.clear();
         return result;
     }
 
-    auto it = devices_.find(lowered(command.device));
+    auto it = devices_.find(ascii::lowered(command.device));
     if (it == devices_.end())
         return kErrInvalidDeviceName;
     uint32_t err = run(command, *it->second, reply);
-    if (command.verb == Verb::Close)
+    if (command.verb == Verb::kClose)
         devices_.erase(it);
     return err;
 }
@@ -101,12 +90,12 @@ uint32_t Session::open(const Command& command) {
     if (element.empty())
         return kErrFilenameRequired;
     const Param* alias = command.find("alias");
-    const std::string key = lowered(alias ? alias->word : element);
+    const std::string key = ascii::lowered(alias ? alias->word : element);
     if (devices_.count(key))
         return kErrDuplicateAlias;
 
     const Param* type = command.find("type");
-    if (type && strcasecmp(type->word.c_str(), "MPEGVideo") != 0)
+    if (type && !ascii::equalsIgnoringCase(type->word, "MPEGVideo"))
         return kErrInvalidDeviceName;
     if (!type && !hasAudioExtension(element))
         return kErrExtensionNotFound;
@@ -129,21 +118,21 @@ uint32_t Session::open(const Command& command) {
 uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
     Device& device = *open.device;
     switch (command.verb) {
-    case Verb::Open:
+    case Verb::kOpen:
         break;
-    case Verb::Close:
+    case Verb::kClose:
         return device.stop();
-    case Verb::Play:
+    case Verb::kPlay:
         if (const Param* from = command.find("from"))
             return device.playFrom(from->number);
         return device.play();
-    case Verb::Resume:
-        return device.mode() == Mode::Paused ? device.play() : kOk;
-    case Verb::Pause:
+    case Verb::kResume:
+        return device.mode() == Mode::kPaused ? device.play() : kOk;
+    case Verb::kPause:
         return device.pause();
-    case Verb::Stop:
+    case Verb::kStop:
         return device.stop();
-    case Verb::Status: {
+    case Verb::kStatus: {
         if (command.params.size() != 1)
             return kErrMissingParameter;
         const std::string& item = command.params[0].keyword;
@@ -163,7 +152,7 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
             *reply = "true";
         return kOk;
     }
-    case Verb::Set: {
+    case Verb::kSet: {
         if (command.params.empty())
             return kErrMissingParameter;
         uint32_t result = kOk;
@@ -172,7 +161,7 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
             if (p.keyword == "time format") {
                 // This device type keeps milliseconds; callers that ask for
                 // another format go on reading milliseconds.
-                const std::string f = lowered(p.word);
+                const std::string f = ascii::lowered(p.word);
                 if (f != "milliseconds" && f != "ms")
                     err = kErrBadTimeFormat;
             } else if (p.keyword == "speed") {
@@ -189,7 +178,7 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
         }
         return result;
     }
-    case Verb::SetAudio: {
+    case Verb::kSetAudio: {
         const Param* volume = command.find("volume to");
         if (!volume)
             return kErrMissingParameter;

@@ -29,24 +29,22 @@ template <class T> std::unique_ptr<T> make(NetObject which) {
 } // namespace
 
 std::unique_ptr<HttpRequest> createHttpRequest() {
-    return make<HttpRequest>(NetObject::HttpRequest);
+    return make<HttpRequest>(NetObject::kHttpRequest);
 }
 
 std::unique_ptr<XmlDocument> createXmlDocument() {
-    return make<XmlDocument>(NetObject::XmlDocument);
+    return make<XmlDocument>(NetObject::kXmlDocument);
 }
 
 std::unique_ptr<FtpSession> createFtpSession() {
-    return make<FtpSession>(NetObject::FtpSession);
+    return make<FtpSession>(NetObject::kFtpSession);
 }
 
-void refuseCreation(NetObject which, bool r) {
-    refused[static_cast<int>(which)].store(r);
-}
+ScopedRefusal::ScopedRefusal(NetObject which)
+    : which_(which), previous_(refused[static_cast<int>(which)].exchange(true)) {}
 
-void resetCreation() {
-    for (auto& r : refused)
-        r.store(false);
+ScopedRefusal::~ScopedRefusal() {
+    refused[static_cast<int>(which_)].store(previous_);
 }
 
 } // namespace net

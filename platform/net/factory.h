@@ -10,14 +10,23 @@ class FtpSession;
 class HttpRequest;
 class XmlDocument;
 
-enum class NetObject { HttpRequest, XmlDocument, FtpSession };
+enum class NetObject { kHttpRequest, kXmlDocument, kFtpSession };
 
 std::unique_ptr<HttpRequest> createHttpRequest();
 std::unique_ptr<XmlDocument> createXmlDocument();
 std::unique_ptr<FtpSession> createFtpSession();
 
-// Test seam: while refused, creating that kind of object gives none.
-void refuseCreation(NetObject which, bool refused);
-void resetCreation();
+// Test seam: while it lives, creating that kind of object gives none.
+class ScopedRefusal {
+  public:
+    explicit ScopedRefusal(NetObject which);
+    ~ScopedRefusal();
+    ScopedRefusal(const ScopedRefusal&) = delete;
+    ScopedRefusal& operator=(const ScopedRefusal&) = delete;
+
+  private:
+    NetObject which_;
+    bool previous_;
+};
 
 } // namespace net

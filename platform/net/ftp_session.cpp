@@ -2,35 +2,14 @@
 
 #include "platform/net/curl_handle.h"
 #include "platform/net/limits.h"
-#include "platform/net/replacing_file.h"
 #include "platform/percent_encoding.h"
+#include "platform/storage/replacing_file.h"
 #include "platform/trace.h"
 
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 
 namespace net {
 namespace {
-
-bool allDigits(const std::string& s) {
-    if (s.empty() || s.size() > 5)
-        return false;
-    for (unsigned char c : s)
-        if (!std::isdigit(c))
-            return false;
-    const long port = std::strtol(s.c_str(), nullptr, 10);
-    return port > 0 && port <= 65535;
-}
-
-bool hostChars(const std::string& s, const char* extra) {
-    if (s.empty())
-        return false;
-    for (unsigned char c : s)
-        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_' && !std::strchr(extra, c))
-            return false;
-    return true;
-}
 
 // Every byte but the unreserved ones and the folder separator percent-encoded;
 // empty when the path holds a control character.
@@ -47,7 +26,7 @@ bool oneLine(const std::string& s) {
 }
 
 struct Sink {
-    ReplacingFile* file;
+    storage::ReplacingFile* file;
     std::size_t written;
     std::size_t limit;
 };
@@ -64,28 +43,24 @@ std::size_t store(char* data, std::size_t size, std::size_t count, void* user) {
 } // namespace
 
 std::string ftpAuthority(const std::string& server) {
-    std::string host = server;
-    std::string port;
-    if (!server.empty() && server[0] == '[') {
-        const auto close = server.find(']');
-        if (close == std::string::npos || !hostChars(server.substr(1, close - 1), ":"))
-            return std::string();
-        host = server.substr(0, close + 1);
-        const std::string rest = server.substr(close + 1);
-        if (!rest.empty() && (rest[0] != ':' || !allDigits(port = rest.substr(1))))
-            return std::string();
-    } else {
-        const auto colon = server.find(':');
-        if (colon != std::string::npos) {
-            host = server.substr(0, colon);
-            port = server.substr(colon + 1);
-            if (!allDigits(port))
-                return std::string();
-        }
-        if (!hostChars(host, ""))
-            return std::string();
-    }
-    return port.empty() ? host : host + ":" + port;
+    // libcurl's parser judges the host and port; what it reads back must be
+    // the server exactly, so that a user, a path, a query or a form it would
+    // rewrite is refused rather than quietly dropped.
+    const std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl_url(), curl_url_cleanup);
+    const std::string text = "ftp://" + server + "/";
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return std::string();
+    auto part = [&url](CURLUPart which) {
+        char* value = nullptr;
+        std::string out;
+        if (curl_url_get(url.get(), which, &value, 0) == CURLUE_OK && value)
+            out = value;
+        curl_free(value);
+        return out;
+    };
+    const std::string port = part(CURLUPART_PORT);
+    const std::string authority = part(CURLUPART_HOST) + (port.empty() ? "" : ":" + port);
+    return authority == server && port != "0" ? authority : std::string();
 }
 
 struct FtpSession::State {
@@ -153,9 +128,9 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
     const std::string path = encodePath(remoteFile);
     if (path.empty() || path.back() == '/' || localFile.empty() || localFile[0] != '/')
         return false;
-    if (failIfExists && pathExists(localFile))
+    if (failIfExists && storage::pathExists(localFile))
         return false;
-    ReplacingFile file(localFile);
+    storage::ReplacingFile file(localFile);
     if (!file.create()) {
         TRACE("net", "cannot write beside %s", localFile.c_str());
         return false;

@@ -66,7 +66,7 @@ struct HttpRequest::State {
     std::string method;
     std::string body; // kept alive while libcurl sends it
     Answer answer{{}, 0};
-    int readyState = Uninitialized;
+    int readyState = kUninitialized;
     long status = 0;
 
     ~State() { curl_slist_free_all(headers); }
@@ -105,12 +105,12 @@ bool HttpRequest::open(const std::string& method, const std::string& url, bool a
         return false;
     state_->curl = std::move(curl);
     state_->method = method;
-    state_->readyState = Open;
+    state_->readyState = kOpen;
     return true;
 }
 
 bool HttpRequest::setRequestHeader(const std::string& name, const std::string& value) {
-    if (state_->readyState != Open || !isToken(name) || hasLineBreak(value))
+    if (state_->readyState != kOpen || !isToken(name) || hasLineBreak(value))
         return false;
     curl_slist* more = curl_slist_append(state_->headers, (name + ": " + value).c_str());
     if (!more)
@@ -120,7 +120,7 @@ bool HttpRequest::setRequestHeader(const std::string& name, const std::string& v
 }
 
 bool HttpRequest::send(const std::string& body) {
-    if (state_->readyState != Open)
+    if (state_->readyState != kOpen)
         return false;
     CURL* c = state_->curl->get();
     state_->body = body;
@@ -139,7 +139,7 @@ bool HttpRequest::send(const std::string& body) {
         return false;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &state_->status);
-    state_->readyState = Completed;
+    state_->readyState = kCompleted;
     TRACE("net", "answer: status %ld, %zu bytes", state_->status, state_->answer.body.size());
     return true;
 }
@@ -149,7 +149,7 @@ int HttpRequest::readyState() const {
 }
 
 bool HttpRequest::responseText(std::string* text) const {
-    if (state_->readyState != Completed)
+    if (state_->readyState != kCompleted)
         return false;
     *text = state_->answer.body;
     return true;
@@ -164,7 +164,7 @@ void HttpRequest::abort() {
     curl_slist_free_all(state_->headers);
     state_->headers = nullptr;
     state_->answer.body.clear();
-    state_->readyState = Uninitialized;
+    state_->readyState = kUninitialized;
 }
 
 } // namespace net

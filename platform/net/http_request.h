@@ -9,7 +9,10 @@ namespace net {
 
 class HttpRequest {
   public:
-    enum ReadyState { Uninitialized = 0, Open = 1, Completed = 4 };
+    // readyState numbers as XMLHTTP gives them.
+    static constexpr int kUninitialized = 0;
+    static constexpr int kOpen = 1;
+    static constexpr int kCompleted = 4;
 
     HttpRequest();
     ~HttpRequest();

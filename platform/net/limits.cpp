@@ -1,6 +1,7 @@
 #include "platform/net/limits.h"
 
 #include <mutex>
+#include <utility>
 
 namespace net {
 namespace {
@@ -15,13 +16,14 @@ Limits limits() {
     return current;
 }
 
-void setLimits(const Limits& l) {
+ScopedLimits::ScopedLimits(const Limits& l) {
     std::lock_guard<std::mutex> guard(lock);
-    current = l;
+    previous_ = std::exchange(current, l);
 }
 
-void resetLimits() {
-    setLimits(Limits());
+ScopedLimits::~ScopedLimits() {
+    std::lock_guard<std::mutex> guard(lock);
+    current = previous_;
 }
 
 } // namespace net

@@ -14,7 +14,17 @@ struct Limits {
 };
 
 Limits limits();
-void setLimits(const Limits& l); // tests shorten them
-void resetLimits();
+
+// Test seam: other limits while it lives, the earlier ones again after it.
+class ScopedLimits {
+  public:
+    explicit ScopedLimits(const Limits& l);
+    ~ScopedLimits();
+    ScopedLimits(const ScopedLimits&) = delete;
+    ScopedLimits& operator=(const ScopedLimits&) = delete;
+
+  private:
+    Limits previous_;
+};
 
 } // namespace net

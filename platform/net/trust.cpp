@@ -1,6 +1,7 @@
 #include "platform/net/trust.h"
 
 #include <mutex>
+#include <utility>
 
 namespace net {
 namespace {
@@ -10,9 +11,14 @@ std::string extra;
 
 } // namespace
 
-void setExtraAuthorities(const std::string& pemFile) {
+ScopedExtraAuthorities::ScopedExtraAuthorities(const std::string& pemFile) {
     std::lock_guard<std::mutex> guard(lock);
-    extra = pemFile;
+    previous_ = std::exchange(extra, pemFile);
+}
+
+ScopedExtraAuthorities::~ScopedExtraAuthorities() {
+    std::lock_guard<std::mutex> guard(lock);
+    extra = previous_;
 }
 
 bool applyTrust(CURL* c) {

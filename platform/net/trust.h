@@ -8,8 +8,18 @@
 
 namespace net {
 
-// A PEM file of further authorities; empty for the system's alone.
-void setExtraAuthorities(const std::string& pemFile);
+// Test seam: a PEM file of further authorities while it lives (empty for the
+// system's alone), then those trusted before.
+class ScopedExtraAuthorities {
+  public:
+    explicit ScopedExtraAuthorities(const std::string& pemFile);
+    ~ScopedExtraAuthorities();
+    ScopedExtraAuthorities(const ScopedExtraAuthorities&) = delete;
+    ScopedExtraAuthorities& operator=(const ScopedExtraAuthorities&) = delete;
+
+  private:
+    std::string previous_;
+};
 
 bool applyTrust(CURL* curl);
 

@@ -7,19 +7,19 @@
 
 #include <ole2.h>
 
-template <class Interface> Interface* createByProgId(const wchar_t* progId, REFIID iid) {
+#include "platform/com/ref.h"
+
+template <class Interface> com::Ref<Interface> createByProgId(const wchar_t* progId, REFIID iid) {
     CLSID clsid;
     if (FAILED(::CLSIDFromProgID(progId, &clsid)))
-        return nullptr;
-    IUnknown* unknown = nullptr;
+        return {};
+    com::Ref<IUnknown> unknown;
     if (FAILED(::CoCreateInstance(
             clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
-            IID_IUnknown, reinterpret_cast<void**>(&unknown))))
-        return nullptr;
-    Interface* object = nullptr;
-    if (FAILED(::OleRun(unknown)) ||
-        FAILED(unknown->QueryInterface(iid, reinterpret_cast<void**>(&object))))
-        object = nullptr;
-    unknown->Release();
+            IID_IUnknown, unknown.putVoid())))
+        return {};
+    com::Ref<Interface> object;
+    if (FAILED(::OleRun(unknown.get())) || FAILED(unknown->QueryInterface(iid, object.putVoid())))
+        object.reset();
     return object;
 }

@@ -36,11 +36,7 @@ struct Bstr {
 } // namespace
 
 struct HttpRequest::State {
-    IXMLHTTPRequest* request = nullptr;
-    ~State() {
-        if (request)
-            request->Release();
-    }
+    com::Ref<IXMLHTTPRequest> request;
 };
 
 HttpRequest::HttpRequest() : state_(std::make_unique<State>()) {
@@ -86,9 +82,9 @@ bool HttpRequest::send(const std::string& body) {
 }
 
 int HttpRequest::readyState() const {
-    long state = Uninitialized;
+    long state = kUninitialized;
     if (!state_->request || com::FAILED(state_->request->get_readyState(&state)))
-        return Uninitialized;
+        return kUninitialized;
     return static_cast<int>(state);
 }
 

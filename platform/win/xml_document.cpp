@@ -45,7 +45,8 @@ bool XmlNode::text(std::string* out) const {
 }
 
 XmlDocument::XmlDocument() {
-    auto* doc = createByProgId<IXMLDOMDocument>(L"Microsoft.XMLDOM", IID_IXMLDOMDocument);
+    com::Ref<IXMLDOMDocument> doc =
+        createByProgId<IXMLDOMDocument>(L"Microsoft.XMLDOM", IID_IXMLDOMDocument);
     if (doc) {
         // Nothing outside the text is read: no DTD, no external entity, no
         // download of a document.
@@ -53,12 +54,12 @@ XmlDocument::XmlDocument() {
         doc->put_validateOnParse(com::VARIANT_FALSE);
         doc->put_resolveExternals(com::VARIANT_FALSE);
     }
-    doc_ = doc;
+    doc_ = doc.detach(); // released by the destructor
 }
 
 XmlDocument::~XmlDocument() {
-    if (doc_)
-        static_cast<IXMLDOMDocument*>(doc_)->Release();
+    // Adopts the constructor's reference, and so releases it.
+    com::Ref<IXMLDOMDocument>::attach(static_cast<IXMLDOMDocument*>(doc_));
 }
 
 bool XmlDocument::loadXML(const std::string& text) {

@@ -3,9 +3,9 @@
 #include "player/desktop/drop_target.h"
 #include "player/desktop/file_intake.h"
 #include "player/desktop/keys.h"
-#include "player/main/frm_main.h"
-#include "player/main/image_button.h"
-#include "player/main/playlist_view.h"
+#include "player/main/window/frm_main.h"
+#include "player/main/window/image_button.h"
+#include "player/main/window/playlist_view.h"
 #include "player/mpris/mpris_service.h"
 
 #include <QApplication>
@@ -17,9 +17,9 @@ namespace tunavo {
 
 namespace {
 
-MprisSeams SeamsFor(frmMain& window, DesktopControl& desktop) {
+MprisSeams seamsFor(frmMain& window, DesktopControl& desktop) {
     MprisSeams seams;
-    seams.Raise = [&window] {
+    seams.raise = [&window] {
         window.showNormal();
         window.raise();
         window.activateWindow();
@@ -29,32 +29,32 @@ MprisSeams SeamsFor(frmMain& window, DesktopControl& desktop) {
             modal->close();
         window.close();
     };
-    seams.OpenFiles = [&desktop](const std::vector<std::string>& paths) {
-        desktop.AddFiles(paths, true);
+    seams.openFiles = [&desktop](const std::vector<std::string>& paths) {
+        desktop.addFiles(paths, true);
     };
     const QString entry = QGuiApplication::desktopFileName();
-    seams.DesktopEntry = entry.isEmpty() ? "tunavo" : entry.toStdString();
+    seams.desktopEntry = entry.isEmpty() ? "tunavo" : entry.toStdString();
     return seams;
 }
 
 } // namespace
 
 DesktopControl::DesktopControl(frmMain& window, QDBusConnection bus)
-    : window_(window), intents_(window.Logic(), window, window.lstFiles()) {
-    InstallKeys(
+    : window_(window), intents_(window.logic(), window, window.lstFiles()) {
+    installKeys(
         window, [&window](int i) -> QWidget* { return &window.imgControl(i); }, intents_);
     new DropTarget(window,
-                   [this](const std::vector<std::string>& paths) { AddFiles(paths, false); });
+                   [this](const std::vector<std::string>& paths) { addFiles(paths, false); });
 
-    auto mpris = std::make_unique<MprisService>(intents_, SeamsFor(window, *this));
-    if (!mpris->Register(bus))
+    auto mpris = std::make_unique<MprisService>(intents_, seamsFor(window, *this));
+    if (!mpris->registerOn(std::move(bus)))
         return;
     mpris_ = std::move(mpris);
     MprisService* service = mpris_.get();
-    window.Logic().Commands().OnDispatched = [service] { service->Refresh(); };
-    window.Logic().Timer().OnSeek = [service](int64_t position) { service->Seeked(position); };
+    window.logic().Commands().onDispatched = [service] { service->refresh(); };
+    window.logic().Timer().onSeek = [service](int64_t position) { service->seeked(position); };
     PlaylistView& rows = window.lstFiles();
-    const auto refresh = [service] { service->Refresh(); };
+    const auto refresh = [service] { service->refresh(); };
     QObject::connect(rows.model(), &QAbstractItemModel::rowsInserted, service, refresh);
     QObject::connect(rows.model(), &QAbstractItemModel::rowsRemoved, service, refresh);
     QObject::connect(rows.model(), &QAbstractItemModel::modelReset, service, refresh);
@@ -63,22 +63,22 @@ DesktopControl::DesktopControl(frmMain& window, QDBusConnection bus)
 
 DesktopControl::~DesktopControl() {
     if (mpris_) {
-        window_.Logic().Commands().OnDispatched = nullptr;
-        window_.Logic().Timer().OnSeek = nullptr;
+        window_.logic().Commands().onDispatched = nullptr;
+        window_.logic().Timer().onSeek = nullptr;
     }
 }
 
-void DesktopControl::AddFiles(const std::vector<std::string>& paths, bool play) {
+void DesktopControl::addFiles(const std::vector<std::string>& paths, bool play) {
     std::vector<std::string> absolute;
     for (const std::string& path : paths)
-        if (std::string a = AbsolutePath(path, "/"); !a.empty())
+        if (std::string a = absolutePath(path, "/"); !a.empty())
             absolute.push_back(std::move(a));
-    const int first = AppendPaths(window_.lstFiles(), absolute);
+    const int first = appendPaths(window_.lstFiles(), absolute);
     if (play && first > 0)
-        intents_.PlayRow(first);
+        intents_.playRow(first);
 }
 
-std::vector<std::string> CommandLinePaths(int argc, char** argv) {
+std::vector<std::string> commandLinePaths(int argc, char** argv) {
     std::string cwd = "/";
     if (char* here = getcwd(nullptr, 0)) {
         cwd = here;
@@ -86,7 +86,7 @@ std::vector<std::string> CommandLinePaths(int argc, char** argv) {
     }
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i)
-        if (std::string a = AbsolutePath(argv[i], cwd); !a.empty())
+        if (std::string a = absolutePath(argv[i], cwd); !a.empty())
             paths.push_back(std::move(a));
     return paths;
 }

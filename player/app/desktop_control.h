@@ -26,11 +26,11 @@ class DesktopControl {
 
     // Appends the MP3s the absolute paths stand for, as "Open Files" does, and
     // starts the first of them when play is set.
-    void AddFiles(const std::vector<std::string>& paths, bool play);
+    void addFiles(const std::vector<std::string>& paths, bool play);
 
-    PlayerIntents& Intents() { return intents_; }
+    PlayerIntents& intents() { return intents_; }
     // Null when the player is not on a bus.
-    MprisService* Mpris() { return mpris_.get(); }
+    MprisService* mpris() { return mpris_.get(); }
 
   private:
     frmMain& window_;
@@ -40,6 +40,6 @@ class DesktopControl {
 
 // The paths given on the command line as absolute paths, from the current
 // folder; names are kept as the bytes they are.
-std::vector<std::string> CommandLinePaths(int argc, char** argv);
+std::vector<std::string> commandLinePaths(int argc, char** argv);
 
 } // namespace tunavo

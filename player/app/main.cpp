@@ -11,9 +11,9 @@
 #include "player/banner/flash_banner_control.h"
 #include "player/browser/frm_explore.h"
 #include "player/desktop/window_cover.h"
-#include "player/main/frm_main.h"
-#include "player/main/playlist_view.h"
-#include "player/main/qt_setup.h"
+#include "player/main/window/frm_main.h"
+#include "player/main/window/playlist_view.h"
+#include "player/main/window/qt_setup.h"
 #include "player/mpris/handover.h"
 
 #include <QApplication>
@@ -39,16 +39,16 @@ class ExitAfterFirstPaint : public QObject {
 } // namespace
 
 int main(int argc, char** argv) {
-    tunavo::PrepareQt();
+    tunavo::prepareQt();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunavo"));
     // Docks and task bars find the icon through the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(TUNAVO_APP_ID));
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
 
-    const std::vector<std::string> files = tunavo::CommandLinePaths(argc, argv);
+    const std::vector<std::string> files = tunavo::commandLinePaths(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!files.empty() && tunavo::HandOver(bus, files))
+    if (!files.empty() && tunavo::handOver(bus, files))
         return 0;
 
     // A drive letter, once given, stays with its mount from run to run.
@@ -57,18 +57,18 @@ int main(int argc, char** argv) {
     seams.Send = [](const char* command, char* reply, uint32_t length) {
         return mci::mciSendStringA(command, reply, length, nullptr);
     };
-    seams.ShortPath = files::GetShortPathNameA;
+    seams.shortPath = files::GetShortPathNameA;
     tunavo::frmMain window(std::move(seams));
-    window.SetBrowserSeam([&window] {
-        tunavo::frmExplore browser(window.Logic().State().Vars, window.lstFiles(),
-                                   tunavo::SystemBrowserSeams(), &window);
+    window.setBrowserSeam([&window] {
+        tunavo::frmExplore browser(window.logic().State().vars, window.lstFiles(),
+                                   tunavo::systemBrowserSeams(), &window);
         browser.exec();
     });
     QApplication::setWindowIcon(window.windowIcon());
-    auto* swfCtrl = new FlashControl;
-    window.SetBannerControl(swfCtrl);
-    tunavo::RegisterComponentIfMissing(programFolder + "/libbrelix.so");
-    window.SetAdBanner(std::make_unique<tunavo::AdBanner>(
+    auto* swfCtrl = new flash::FlashControl;
+    window.setBannerControl(swfCtrl);
+    tunavo::registerComponentIfMissing(programFolder + "/libbrelix.so");
+    window.setAdBanner(std::make_unique<tunavo::AdBanner>(
         std::make_unique<tunavo::FlashBannerControl>(swfCtrl), programFolder));
 
     ExitAfterFirstPaint exitFilter;
@@ -79,6 +79,6 @@ int main(int argc, char** argv) {
     // A banner nobody can see need not move.
     tunavo::WindowCover cover(window, [swfCtrl](bool covered) { swfCtrl->setCovered(covered); });
     if (!files.empty())
-        desktop.AddFiles(files, true);
+        desktop.addFiles(files, true);
     return app.exec();
 }

@@ -20,7 +20,7 @@ AdBanner::AdBanner(std::unique_ptr<BannerControl> control, std::string programFo
                 QCoreApplication::processEvents();
         };
     if (!seams_.CreateObject)
-        seams_.CreateObject = CreateAdDownloader;
+        seams_.CreateObject = createAdDownloader;
 }
 
 AdBanner::~AdBanner() {
@@ -32,10 +32,10 @@ void AdBanner::LoadBanner(const std::string& path) {
     if (!control_ || !control_->Stop())
         return;
     seams_.DoEvents();
-    if (!control_->PutMovie(std::string()))
+    if (!control_->putMovie(std::string()))
         return;
     seams_.DoEvents();
-    if (!control_->PutMovie(path))
+    if (!control_->putMovie(path))
         return;
     control_->Play();
 }
@@ -45,31 +45,27 @@ void AdBanner::ReadAdConfig() {
 }
 
 void AdBanner::StartAdDownload() {
-    com::IDispatch* created = nullptr;
-    com::HRESULT hr = seams_.CreateObject(&created);
+    com::Ref<com::IDispatch> created;
+    com::HRESULT hr = seams_.CreateObject(created.put());
     if (com::SUCCEEDED(hr) && !created)
         hr = com::E_POINTER;
     if (com::SUCCEEDED(hr)) {
         // A new object takes the place of one from an earlier call.
-        Unload();
-        adDownloader_ = created;
-        hr = DriveAdDownloader(*adDownloader_, settings_, DownloadedBanner());
+        adDownloader_ = std::move(created);
+        hr = driveAdDownloader(*adDownloader_, settings_, downloadedBanner());
     }
     TRACE("banner", "download: 0x%08x", unsigned(hr));
-    LoadBanner(com::SUCCEEDED(hr) ? DownloadedBanner() : LocalBanner());
+    LoadBanner(com::SUCCEEDED(hr) ? downloadedBanner() : localBanner());
 }
 
-void AdBanner::Startup() {
-    LoadBanner(LocalBanner());
+void AdBanner::startup() {
+    LoadBanner(localBanner());
     ReadAdConfig();
     StartAdDownload();
 }
 
 void AdBanner::Unload() {
-    if (com::IDispatch* object = adDownloader_) {
-        adDownloader_ = nullptr;
-        object->Release();
-    }
+    adDownloader_.reset();
 }
 
 } // namespace tunavo

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/com/hresult.h"
+#include "platform/com/ref.h"
 #include "player/banner/ad_config.h"
 
 #include <functional>
@@ -22,7 +23,7 @@ class BannerControl;
 struct AdBannerSeams {
     // Lets pending window events run once; by default the application's event loop.
     std::function<void()> DoEvents;
-    // Creates the object and asks it for IKwFile; by default CreateAdDownloader.
+    // Creates the object and asks it for IKwFile; by default createAdDownloader.
     std::function<com::HRESULT(com::IDispatch**)> CreateObject;
 };
 
@@ -43,14 +44,14 @@ class AdBanner {
     // failure the local banner again.
     void StartAdDownload();
     // The load's banner steps: local banner, settings, download.
-    void Startup();
+    void startup();
     // Drops the component's object; its workers run on without being waited for.
     void Unload();
 
-    std::string LocalBanner() const { return folder_ + "/locflash.swf"; }
-    std::string DownloadedBanner() const { return writableFolder_ + "/advflash.swf"; }
-    const AdSettings& Settings() const { return settings_; }
-    com::IDispatch* AdDownloader() const { return adDownloader_; }
+    std::string localBanner() const { return folder_ + "/locflash.swf"; }
+    std::string downloadedBanner() const { return writableFolder_ + "/advflash.swf"; }
+    const AdSettings& settings() const { return settings_; }
+    com::IDispatch* AdDownloader() const { return adDownloader_.get(); }
 
   private:
     std::unique_ptr<BannerControl> control_;
@@ -58,7 +59,7 @@ class AdBanner {
     std::string writableFolder_;
     AdBannerSeams seams_;
     AdSettings settings_;
-    com::IDispatch* adDownloader_ = nullptr;
+    com::Ref<com::IDispatch> adDownloader_;
 };
 
 } // namespace tunavo

@@ -1,5 +1,6 @@
 #include "player/banner/ad_config.h"
 
+#include "platform/ascii_case.h"
 #include "platform/trace.h"
 #include "player/banner/config_items.h"
 #include "player/banner/mdl_crypt.h"
@@ -13,24 +14,17 @@ namespace tunavo {
 
 namespace {
 
-std::string TrimSpaces(const std::string& text) {
+std::string trimSpaces(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string LowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string DecodeItem(const ConfigItem& item) {
+std::string decodeItem(const ConfigItem& item) {
     if (item.overlong)
         return {};
-    return LowerCase(mdlCrypt::DecodeDigitPairs(TrimSpaces(item.text)));
+    return ascii::lowered(mdlCrypt::DecodeDigitPairs(trimSpaces(item.text)));
 }
 
 } // namespace
@@ -47,7 +41,7 @@ void ReadAdConfig(const std::string& programFolder, AdSettings& settings) {
         return;
     }
     std::vector<ConfigItem> items;
-    if (in.peek() != std::char_traits<char>::eof() && !ReadConfigItems(in, 4, items)) {
+    if (in.peek() != std::char_traits<char>::eof() && !readConfigItems(in, 4, items)) {
         TRACE("banner", "%s ends after %zu items", file.c_str(), items.size());
         return;
     }
@@ -55,7 +49,7 @@ void ReadAdConfig(const std::string& programFolder, AdSettings& settings) {
     const std::array<std::string*, 4> targets = {&settings.AdHttpServer, &settings.AdUserName,
                                                  &settings.AdPassword, &settings.AdProgramID};
     for (std::size_t i = 0; i < targets.size(); ++i)
-        *targets[i] = DecodeItem(items[i]);
+        *targets[i] = decodeItem(items[i]);
 }
 
 } // namespace tunavo

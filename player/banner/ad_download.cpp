@@ -3,6 +3,7 @@
 #include "downloader/kwfile_idl.h"
 #include "platform/com/creation.h"
 #include "platform/com/progid.h"
+#include "platform/com/ref.h"
 #include "platform/trace.h"
 #include "player/banner/ad_config.h"
 
@@ -21,21 +22,21 @@ VARIANT Text(const std::string& value) {
     return v;
 }
 
-VARIANT Short(int16_t value) {
+VARIANT shortVariant(int16_t value) {
     VARIANT v;
     v.vt = com::VT_I2;
     v.iVal = value;
     return v;
 }
 
-VARIANT Bool(bool value) {
+VARIANT boolVariant(bool value) {
     VARIANT v;
     v.vt = com::VT_BOOL;
     v.boolVal = value ? com::VARIANT_TRUE : com::VARIANT_FALSE;
     return v;
 }
 
-void ClearExcepInfo(com::EXCEPINFO& info) {
+void clearExcepInfo(com::EXCEPINFO& info) {
     com::SysFreeString(info.bstrSource);
     com::SysFreeString(info.bstrDescription);
     info = com::EXCEPINFO{};
@@ -49,32 +50,31 @@ com::HRESULT Put(com::IDispatch& object, com::DISPID dispid, VARIANT& value) {
     com::EXCEPINFO info;
     const com::HRESULT hr = object.Invoke(dispid, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT,
                                           &args, nullptr, &info, nullptr);
-    ClearExcepInfo(info);
+    clearExcepInfo(info);
     return hr;
 }
 
 } // namespace
 
-com::HRESULT CreateAdDownloader(com::IDispatch** out) {
+com::HRESULT createAdDownloader(com::IDispatch** out) {
     *out = nullptr;
     const std::u16string progId = com::wideFromUtf8(brelix::kProgId);
     com::CLSID clsid;
     com::HRESULT hr = com::CLSIDFromProgID(progId.c_str(), &clsid);
     if (com::FAILED(hr))
         return hr;
-    com::IUnknown* unknown = nullptr;
+    com::Ref<com::IUnknown> unknown;
     hr = com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IUnknown,
-                               reinterpret_cast<void**>(&unknown));
+                               unknown.putVoid());
     if (com::FAILED(hr))
         return hr;
     hr = unknown->QueryInterface(brelix::IID_IKwFile, reinterpret_cast<void**>(out));
-    unknown->Release();
     if (com::FAILED(hr))
         *out = nullptr;
     return hr;
 }
 
-com::HRESULT DriveAdDownloader(com::IDispatch& object, const AdSettings& settings,
+com::HRESULT driveAdDownloader(com::IDispatch& object, const AdSettings& settings,
                                const std::string& localFile) {
     struct Step {
         com::DISPID dispid;
@@ -84,10 +84,10 @@ com::HRESULT DriveAdDownloader(com::IDispatch& object, const AdSettings& setting
         {brelix::DISPID_UserName, Text(settings.AdUserName)},
         {brelix::DISPID_Password, Text(settings.AdPassword)},
         {brelix::DISPID_ProgramID, Text(settings.AdProgramID)},
-        {brelix::DISPID_FailIfExists, Bool(false)},
+        {brelix::DISPID_FailIfExists, boolVariant(false)},
         {brelix::DISPID_LocalFile, Text(localFile)},
-        {brelix::DISPID_Passive, Short(1)},      // passive FTP
-        {brelix::DISPID_TransferType, Short(0)}, // binary transfer
+        {brelix::DISPID_Passive, shortVariant(1)},      // passive FTP
+        {brelix::DISPID_TransferType, shortVariant(0)}, // binary transfer
     };
     com::HRESULT hr = com::S_OK;
     for (Step& step : steps) {
@@ -104,7 +104,7 @@ com::HRESULT DriveAdDownloader(com::IDispatch& object, const AdSettings& setting
     com::EXCEPINFO info;
     hr = object.Invoke(brelix::DISPID_Run, com::IID_NULL, 0, com::DISPATCH_METHOD, &none, nullptr,
                        &info, nullptr);
-    ClearExcepInfo(info);
+    clearExcepInfo(info);
     TRACE("banner", "Run: 0x%08x", unsigned(hr));
     return hr;
 }

@@ -16,12 +16,12 @@ struct AdSettings;
 
 // Creates the object by its ProgID and asks it for IKwFile; *out holds the
 // one reference on success and null otherwise.
-com::HRESULT CreateAdDownloader(com::IDispatch** out);
+com::HRESULT createAdDownloader(com::IDispatch** out);
 
 // Writes HttpServer, UserName, Password, ProgramID, FailIfExists (false),
 // LocalFile, Passive (1) and TransferType (0), in that order, then calls Run.
 // Stops at the first call that fails and returns its result. Proxy is never written.
-com::HRESULT DriveAdDownloader(com::IDispatch& object, const AdSettings& settings,
+com::HRESULT driveAdDownloader(com::IDispatch& object, const AdSettings& settings,
                                const std::string& localFile);
 
 } // namespace tunavo

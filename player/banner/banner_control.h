@@ -12,7 +12,7 @@ class BannerControl {
     // Each returns false when the control fails the call.
     virtual bool Stop() = 0;
     // Loads the movie file at path; an empty path unloads the current movie.
-    virtual bool PutMovie(const std::string& path) = 0;
+    virtual bool putMovie(const std::string& path) = 0;
     virtual bool Play() = 0;
 };
 

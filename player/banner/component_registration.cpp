@@ -9,7 +9,7 @@ namespace tunavo {
 
 namespace {
 
-bool Registered() {
+bool registered() {
     const std::u16string progId = com::wideFromUtf8(brelix::kProgId);
     com::CLSID clsid;
     return com::SUCCEEDED(com::CLSIDFromProgID(progId.c_str(), &clsid));
@@ -17,20 +17,20 @@ bool Registered() {
 
 } // namespace
 
-bool RegisterComponentIfMissing(const std::string& libraryPath) {
-    if (Registered())
+bool registerComponentIfMissing(const std::string& libraryPath) {
+    if (registered())
         return true;
     com::HRESULT hr = com::S_OK;
     std::string error;
-    auto library =
-        com::ServerLibrary::open(libraryPath, com::ServerLibrary::RegisterServer, &hr, &error);
+    auto library = com::ServerLibrary::open(libraryPath, com::ServerLibrary::kExportRegisterServer,
+                                            &hr, &error);
     if (!library) {
         TRACE("banner", "%s", error.c_str());
         return false;
     }
     hr = library->registerServer()();
     TRACE("banner", "registered %s: 0x%08x", libraryPath.c_str(), unsigned(hr));
-    return Registered();
+    return registered();
 }
 
 } // namespace tunavo

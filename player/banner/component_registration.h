@@ -9,6 +9,6 @@ namespace tunavo {
 // When Brelix.KwFile is not in the user's registry, calls DllRegisterServer
 // of the library at libraryPath, as regsvr does. Quiet like the rest of the
 // ad machinery; true when the ProgID is registered afterwards.
-bool RegisterComponentIfMissing(const std::string& libraryPath);
+bool registerComponentIfMissing(const std::string& libraryPath);
 
 } // namespace tunavo

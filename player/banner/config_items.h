@@ -24,6 +24,6 @@ inline constexpr std::size_t kMaxItemChars = 65536;
 
 // Reads `count` items from `in`. False when the input ends before one of them
 // starts; `items` then holds those that were read.
-bool ReadConfigItems(std::istream& in, std::size_t count, std::vector<ConfigItem>& items);
+bool readConfigItems(std::istream& in, std::size_t count, std::vector<ConfigItem>& items);
 
 } // namespace tunavo

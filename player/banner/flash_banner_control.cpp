@@ -4,7 +4,7 @@
 
 namespace tunavo {
 
-FlashBannerControl::FlashBannerControl(FlashControl* control) : control_(control) {}
+FlashBannerControl::FlashBannerControl(flash::FlashControl* control) : control_(control) {}
 
 bool FlashBannerControl::Stop() {
     if (!control_)
@@ -13,7 +13,7 @@ bool FlashBannerControl::Stop() {
     return true;
 }
 
-bool FlashBannerControl::PutMovie(const std::string& path) {
+bool FlashBannerControl::putMovie(const std::string& path) {
     if (!control_)
         return false;
     control_->setMovie(QString::fromStdString(path));

@@ -5,21 +5,23 @@
 
 #include <QPointer>
 
+namespace flash {
 class FlashControl;
+}
 
 namespace tunavo {
 
 class FlashBannerControl final : public BannerControl {
   public:
-    explicit FlashBannerControl(FlashControl* control);
+    explicit FlashBannerControl(flash::FlashControl* control);
 
     // Each fails once the control is gone.
     bool Stop() override;
-    bool PutMovie(const std::string& path) override;
+    bool putMovie(const std::string& path) override;
     bool Play() override;
 
   private:
-    QPointer<FlashControl> control_;
+    QPointer<flash::FlashControl> control_;
 };
 
 } // namespace tunavo

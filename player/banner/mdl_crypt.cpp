@@ -4,11 +4,11 @@ namespace tunavo::mdlCrypt {
 
 namespace {
 
-bool IsDigit(char c) {
+bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-void AppendLatin1(std::string& out, int code) {
+void appendLatin1(std::string& out, int code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else {
@@ -29,17 +29,17 @@ std::string DecodeDigitPairs(std::string_view text, int offset) {
     std::string out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        if (!IsDigit(text[i]) || !IsDigit(text[i + 1]))
+        if (!isDigit(text[i]) || !isDigit(text[i + 1]))
             return {};
         const int code = (text[i] - '0') * 10 + (text[i + 1] - '0') - offset;
         if (code < 0 || code > 255)
             return {};
-        AppendLatin1(out, code);
+        appendLatin1(out, code);
     }
     return out;
 }
 
-std::optional<std::string> EncodeDigitPairs(std::string_view value, std::size_t* badAt) {
+std::optional<std::string> encodeDigitPairs(std::string_view value, std::size_t* badAt) {
     std::string out;
     out.reserve(value.size() * 2);
     for (std::size_t i = 0; i < value.size(); ++i) {

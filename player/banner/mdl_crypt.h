@@ -23,6 +23,6 @@ std::string DecodeDigitPairs(std::string_view text, int offset);
 
 // The encoded form, or nothing for a value longer than kMaxPairs or holding a
 // character outside printable ASCII; badAt then names the first such character.
-std::optional<std::string> EncodeDigitPairs(std::string_view value, std::size_t* badAt = nullptr);
+std::optional<std::string> encodeDigitPairs(std::string_view value, std::size_t* badAt = nullptr);
 
 } // namespace tunavo::mdlCrypt

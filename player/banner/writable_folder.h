@@ -10,7 +10,7 @@ namespace tunavo {
 
 // Whether this process may create files in the folder, as the kernel decides
 // it (so root may write where the mode bits say no).
-bool FolderWritable(const std::string& folder);
+bool folderWritable(const std::string& folder);
 
 // The program folder when it is writable; else $XDG_CACHE_HOME/tunavo (by
 // default ~/.cache/tunavo), made when missing. Where neither can be had, the

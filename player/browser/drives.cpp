@@ -2,26 +2,26 @@
 
 #include "platform/files/drive_service.h"
 #include "player/browser/explorer_view.h"
-#include "player/main/variables.h"
+#include "player/main/logic/variables.h"
 
 namespace tunavo {
 
 cDrives::cDrives(ExplorerView& tree, const mVariables& vars, FileSystemObjectFactory create)
     : tree_(tree), vars_(vars), create_(std::move(create)) {}
 
-std::string cDrives::ImageOf(int driveType) {
+std::string cDrives::imageOf(int driveType) {
     switch (driveType) {
-    case files::kUnknown:
+    case files::kDriveUnknown:
         return "drvunknown";
-    case files::kRemovable:
+    case files::kDriveRemovable:
         return "drvremove";
-    case files::kFixed:
+    case files::kDriveFixed:
         return "drvfixed";
-    case files::kNetwork:
+    case files::kDriveNetwork:
         return "drvremote";
-    case files::kCdRom:
+    case files::kDriveCdRom:
         return "drvcd";
-    case files::kRamDisk:
+    case files::kDriveRamDisk:
         return "drvmemory";
     default:
         return {};
@@ -43,7 +43,7 @@ void cDrives::subLoadTreeView() {
     const std::string letters = GetDriveLetters();
     const std::string& computer = vars_.ComputerName();
     // The drives hang under the node just added, also when the name is empty.
-    const int root = tree_.AddNode(0, computer, computer, "mycomputer", "mycomputer");
+    const int root = tree_.addNode(0, computer, computer, "mycomputer", "mycomputer");
     if (!fso)
         return;
 
@@ -51,13 +51,13 @@ void cDrives::subLoadTreeView() {
         files::DriveProperties drive;
         if (!fso->GetDrive(letters[n - 1], &drive))
             return; // the service failed: the enumeration ends here
-        const std::string image = ImageOf(drive.DriveType);
+        const std::string image = imageOf(drive.DriveType);
         if (image.empty())
             continue;
         const std::string letter(1, drive.DriveLetter);
         const std::string text =
             drive.IsReady ? drive.VolumeName + " (" + letter + ":)" : " (" + letter + ":)";
-        tree_.AddNode(root, "Parent" + std::to_string(n), text, image, "");
+        tree_.addNode(root, "Parent" + std::to_string(n), text, image, "");
     }
 }
 

@@ -27,7 +27,7 @@ class cDrives {
     void subLoadTreeView();
 
     // The image key for a drive kind, empty for a kind that gets no node.
-    static std::string ImageOf(int driveType);
+    static std::string imageOf(int driveType);
 
   private:
     // One letter per drive, in the service's order ("CDE").

@@ -2,8 +2,8 @@
 
 #include "player/browser/explorer_view.h"
 #include "player/browser/sorted_list.h"
-#include "player/main/playlist.h"
-#include "player/main/text.h"
+#include "player/main/logic/playlist.h"
+#include "player/main/logic/text.h"
 
 namespace tunavo {
 
@@ -11,7 +11,7 @@ void AddSubFolders(SortedList& list, ExplorerView& tree, const std::string& fold
                    int parentIndex, const files::PathResolver& resolve) {
     const std::string pattern = folderPath + "*.*";
     files::FindDataA entry;
-    files::FindHandle search = files::FindFirstFileWith(resolve, pattern.c_str(), &entry);
+    files::FindHandle search = files::findFirstFileWith(resolve, pattern.c_str(), &entry);
     if (search != files::kInvalidFindHandle) {
         do {
             if (!(entry.dwFileAttributes & files::kAttrDirectory))
@@ -20,31 +20,31 @@ void AddSubFolders(SortedList& list, ExplorerView& tree, const std::string& fold
                 TrimAtNull(std::string(entry.cFileName, sizeof entry.cFileName));
             if (name == "." || name == "..")
                 continue;
-            list.AddItem(name + (entry.dwFileAttributes == files::kAttrDirectory ? "~~~" : "~A~"));
+            list.addItem(name + (entry.dwFileAttributes == files::kAttrDirectory ? "~~~" : "~A~"));
         } while (files::FindNextFileA(search, &entry));
         files::FindClose(search);
     }
 
-    for (int i = 0; i < list.ListCount(); ++i) {
+    for (int i = 0; i < list.listCount(); ++i) {
         const std::string item = list.List(i);
-        const int node = tree.AddNode(parentIndex, "", item.substr(0, item.size() - 3), "cldfolder",
+        const int node = tree.addNode(parentIndex, "", item.substr(0, item.size() - 3), "cldfolder",
                                       "opnfolder");
         if (item.compare(item.size() - 3, 3, "~A~") == 0)
-            tree.SetForeColor(node, kMarkedFolder);
+            tree.setForeColor(node, kMarkedFolder);
     }
     list.Clear();
 }
 
-std::string FolderPathOf(const ExplorerView& tree, int index) {
-    const int depth = tree.Depth(index);
+std::string folderPathOf(const ExplorerView& tree, int index) {
+    const int depth = tree.depth(index);
     if (depth < 1)
         return {};
     // Walk up to the drive node, keeping the folder names below it.
     std::string below;
     int drive = index;
     for (int d = depth; d > 1; --d) {
-        below = "\\" + tree.Text(drive) + below;
-        drive = tree.IndexOf(tree.Node(drive)->parent());
+        below.insert(0, "\\" + tree.Text(drive));
+        drive = tree.indexOf(tree.Node(drive)->parent());
     }
     const std::string driveText = tree.Text(drive);
     const auto open = driveText.rfind(" (");

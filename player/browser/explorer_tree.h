@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/files/folder_search.h"
-#include "player/main/colours.h"
+#include "player/main/logic/colours.h"
 
 #include <string>
 
@@ -22,6 +22,6 @@ void AddSubFolders(SortedList& list, ExplorerView& tree, const std::string& fold
 // The folder path of a node ("C:\Music\Rock\"; "C:\" for a drive, empty for
 // the computer). It is SplitPath of the node's path from its drive node on,
 // so a parenthesis in the computer name or the volume label cannot shift it.
-std::string FolderPathOf(const ExplorerView& tree, int index);
+std::string folderPathOf(const ExplorerView& tree, int index);
 
 } // namespace tunavo

@@ -7,7 +7,12 @@
 namespace tunavo {
 namespace {
 
-enum Role { kIndexRole = Qt::UserRole, kKeyRole, kImageRole, kSelectedImageRole, kBytesRole };
+// The item data roles the tree keeps its node fields under.
+constexpr int kIndexRole = Qt::UserRole;
+constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kSelectedImageRole = Qt::UserRole + 3;
+constexpr int kBytesRole = Qt::UserRole + 4;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -31,24 +36,24 @@ ExplorerView::ExplorerView(const ImageList& images, QWidget* parent)
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
                 if (previous)
-                    ShowImages(previous, false);
+                    showImages(previous, false);
                 if (!current)
                     return;
-                ShowImages(current, true);
+                showImages(current, true);
                 if (!inUserAction_)
                     return;
                 pressChangedNode_ = true;
                 if (NodeClick)
-                    NodeClick(IndexOf(current));
+                    NodeClick(indexOf(current));
             });
     // A click on the node that is already selected lists it again.
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         if (!pressChangedNode_ && NodeClick)
-            NodeClick(IndexOf(item));
+            NodeClick(indexOf(item));
     });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (Expand)
-            Expand(IndexOf(item));
+            Expand(indexOf(item));
     });
 }
 
@@ -65,7 +70,7 @@ void ExplorerView::keyPressEvent(QKeyEvent* event) {
     inUserAction_ = false;
 }
 
-int ExplorerView::AddNode(int parentIndex, const std::string& key, const std::string& text,
+int ExplorerView::addNode(int parentIndex, const std::string& key, const std::string& text,
                           const std::string& image, const std::string& selectedImage) {
     QTreeWidgetItem* parent = parentIndex == 0 ? nullptr : Node(parentIndex);
     if (parentIndex != 0 && !parent)
@@ -73,11 +78,11 @@ int ExplorerView::AddNode(int parentIndex, const std::string& key, const std::st
     auto* item = new QTreeWidgetItem(QStringList(Q(text)));
     // A folder name need not be UTF-8: keep its bytes for the paths.
     item->setData(0, kBytesRole, QByteArray::fromStdString(text));
-    const int index = NodeCount() + 1;
+    const int index = nodeCount() + 1;
     item->setData(0, kIndexRole, index);
     item->setData(0, kImageRole, Q(image));
     item->setData(0, kSelectedImageRole, Q(selectedImage));
-    ShowImages(item, false);
+    showImages(item, false);
     if (parent)
         parent->addChild(item);
     else
@@ -90,42 +95,42 @@ int ExplorerView::AddNode(int parentIndex, const std::string& key, const std::st
     return index;
 }
 
-int ExplorerView::IndexOfKey(const std::string& key) const {
+int ExplorerView::indexOfKey(const std::string& key) const {
     const auto found = keys_.find(key);
     return found == keys_.end() ? 0 : found->second;
 }
 
-void ExplorerView::ShowImages(QTreeWidgetItem* item, bool selected) {
+void ExplorerView::showImages(QTreeWidgetItem* item, bool selected) {
     std::string key = S(item->data(0, kImageRole));
     const std::string selectedKey = S(item->data(0, kSelectedImageRole));
     if (selected && !selectedKey.empty())
         key = selectedKey;
-    item->setIcon(0, images_.Icon(key));
+    item->setIcon(0, images_.icon(key));
 }
 
-int ExplorerView::IndexOf(const QTreeWidgetItem* item) const {
+int ExplorerView::indexOf(const QTreeWidgetItem* item) const {
     return item ? item->data(0, kIndexRole).toInt() : 0;
 }
 
 QTreeWidgetItem* ExplorerView::Node(int index) const {
-    if (index < 1 || index > NodeCount())
+    if (index < 1 || index > nodeCount())
         return nullptr;
     return nodes_[static_cast<size_t>(index - 1)];
 }
 
-int ExplorerView::Children(int index) const {
+int ExplorerView::children(int index) const {
     const QTreeWidgetItem* n = Node(index);
     return n ? n->childCount() : 0;
 }
 
-int ExplorerView::FirstChild(int index) const {
+int ExplorerView::firstChild(int index) const {
     const QTreeWidgetItem* n = Node(index);
-    return n && n->childCount() ? IndexOf(n->child(0)) : 0;
+    return n && n->childCount() ? indexOf(n->child(0)) : 0;
 }
 
-int ExplorerView::LastChild(int index) const {
+int ExplorerView::lastChild(int index) const {
     const QTreeWidgetItem* n = Node(index);
-    return n && n->childCount() ? IndexOf(n->child(n->childCount() - 1)) : 0;
+    return n && n->childCount() ? indexOf(n->child(n->childCount() - 1)) : 0;
 }
 
 std::string ExplorerView::Text(int index) const {
@@ -143,32 +148,36 @@ std::string ExplorerView::Image(int index) const {
     return n ? S(n->data(0, kImageRole)) : std::string();
 }
 
-std::string ExplorerView::SelectedImage(int index) const {
+std::string ExplorerView::selectedImage(int index) const {
     const QTreeWidgetItem* n = Node(index);
     return n ? S(n->data(0, kSelectedImageRole)) : std::string();
 }
 
-std::string ExplorerView::FullPath(int index) const {
+std::string ExplorerView::fullPath(int index) const {
     std::string path;
-    for (const QTreeWidgetItem* n = Node(index); n; n = n->parent())
-        path = n == Node(index) ? Text(index) : Text(IndexOf(n)) + "\\" + path;
+    for (const QTreeWidgetItem* n = Node(index); n; n = n->parent()) {
+        if (n == Node(index))
+            path = Text(index);
+        else
+            path.insert(0, Text(indexOf(n)) + "\\");
+    }
     return path;
 }
 
-int ExplorerView::Depth(int index) const {
+int ExplorerView::depth(int index) const {
     int depth = -1;
     for (const QTreeWidgetItem* n = Node(index); n; n = n->parent())
         ++depth;
     return depth;
 }
 
-bool ExplorerView::IsSelected(int index) const {
+bool ExplorerView::isSelected(int index) const {
     const QTreeWidgetItem* n = Node(index);
     return n && n == currentItem();
 }
 
-int ExplorerView::SelectedIndex() const {
-    return IndexOf(currentItem());
+int ExplorerView::selectedIndex() const {
+    return indexOf(currentItem());
 }
 
 void ExplorerView::Select(int index) {
@@ -176,12 +185,12 @@ void ExplorerView::Select(int index) {
         setCurrentItem(n);
 }
 
-void ExplorerView::SetExpanded(int index, bool expanded) {
+void ExplorerView::setExpanded(int index, bool expanded) {
     if (QTreeWidgetItem* n = Node(index))
         n->setExpanded(expanded);
 }
 
-void ExplorerView::SetForeColor(int index, Rgb colour) {
+void ExplorerView::setForeColor(int index, Rgb colour) {
     if (QTreeWidgetItem* n = Node(index))
         n->setForeground(0, QColor(colour.r, colour.g, colour.b));
 }

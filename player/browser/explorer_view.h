@@ -3,7 +3,7 @@
 // also carry a key. The path separator is "\".
 #pragma once
 
-#include "player/main/colours.h"
+#include "player/main/logic/colours.h"
 
 #include <QTreeWidget>
 
@@ -22,30 +22,30 @@ class ExplorerView final : public QTreeWidget {
 
     // Adds a node under node parentIndex (0: at the top) with a key (none
     // when empty); returns its index, 0 when the parent does not exist.
-    int AddNode(int parentIndex, const std::string& key, const std::string& text,
+    int addNode(int parentIndex, const std::string& key, const std::string& text,
                 const std::string& image, const std::string& selectedImage);
     // The node with that key, or 0.
-    int IndexOfKey(const std::string& key) const;
+    int indexOfKey(const std::string& key) const;
 
-    int NodeCount() const { return static_cast<int>(nodes_.size()); }
-    int IndexOf(const QTreeWidgetItem* item) const;
+    int nodeCount() const { return static_cast<int>(nodes_.size()); }
+    int indexOf(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* Node(int index) const;
-    int Children(int index) const;
-    int FirstChild(int index) const; // 0 when it has none
-    int LastChild(int index) const;
+    int children(int index) const;
+    int firstChild(int index) const; // 0 when it has none
+    int lastChild(int index) const;
     std::string Text(int index) const;
     std::string Key(int index) const;
     std::string Image(int index) const;
-    std::string SelectedImage(int index) const;
+    std::string selectedImage(int index) const;
     // The node texts from the root down, joined by "\".
-    std::string FullPath(int index) const;
+    std::string fullPath(int index) const;
     // 0 for the root, 1 for a drive, and so on.
-    int Depth(int index) const;
-    bool IsSelected(int index) const;
-    int SelectedIndex() const;
+    int depth(int index) const;
+    bool isSelected(int index) const;
+    int selectedIndex() const;
     void Select(int index);
-    void SetExpanded(int index, bool expanded);
-    void SetForeColor(int index, Rgb colour);
+    void setExpanded(int index, bool expanded);
+    void setForeColor(int index, Rgb colour);
 
     // NodeClick comes after the user has made a node the selected one, with
     // the mouse or the keyboard (not when focus alone sets a current node);
@@ -58,7 +58,7 @@ class ExplorerView final : public QTreeWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void ShowImages(QTreeWidgetItem* item, bool selected);
+    void showImages(QTreeWidgetItem* item, bool selected);
 
     const ImageList& images_;
     std::vector<QTreeWidgetItem*> nodes_;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/files/folder_search.h"
-#include "player/main/colours.h"
+#include "player/main/logic/colours.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +18,7 @@ inline constexpr Rgb kMp3Name{60, 60, 140};
 
 // A size in bytes with the user's digit grouping and no decimals ("1,234,567");
 // the full 64-bit size, also from 2 GiB on.
-std::string FormatFileSize(uint64_t bytes);
+std::string formatFileSize(uint64_t bytes);
 
 // Replaces the rows of list with the files folderPath + "*.mp3" matches;
 // window shows the hourglass while the folder is read.

@@ -1,17 +1,13 @@
 #include "player/browser/file_list_view.h"
 
+#include "player/browser/item_bytes.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include <algorithm>
 
 namespace tunavo {
-namespace {
-
-// A file name need not be UTF-8: the row keeps its bytes for the playlist.
-constexpr int kBytesRole = Qt::UserRole;
-
-} // namespace
 
 FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("FileList"));
@@ -25,13 +21,13 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
 }
 
-void FileListView::AddRows(const std::vector<NewRow>& rows) {
+void FileListView::addRows(const std::vector<NewRow>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows.size()));
     for (const NewRow& row : rows) {
         auto* item = new QTreeWidgetItem(
             {QString::fromStdString(row.text), QString::fromStdString(row.size)});
-        item->setData(0, kBytesRole, QByteArray::fromStdString(row.text));
+        item->setData(0, kBytesRole, bytesData(row.text));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (row.colour)
             item->setForeground(0, QColor(row.colour->r, row.colour->g, row.colour->b));
@@ -41,39 +37,39 @@ void FileListView::AddRows(const std::vector<NewRow>& rows) {
 }
 
 QTreeWidgetItem* FileListView::Row(int index) const {
-    return index >= 1 && index <= RowCount() ? topLevelItem(index - 1) : nullptr;
+    return index >= 1 && index <= rowCount() ? topLevelItem(index - 1) : nullptr;
 }
 
-std::string FileListView::RowText(int index) const {
+std::string FileListView::rowText(int index) const {
     const QTreeWidgetItem* row = Row(index);
-    return row ? row->data(0, kBytesRole).toByteArray().toStdString() : std::string();
+    return row ? textOfBytesData(row->data(0, kBytesRole)) : std::string();
 }
 
-std::string FileListView::SubItemText(int index) const {
+std::string FileListView::subItemText(int index) const {
     const QTreeWidgetItem* row = Row(index);
     return row ? row->text(1).toStdString() : std::string();
 }
 
-void FileListView::SetRowForeColor(int index, Rgb colour) {
+void FileListView::setRowForeColor(int index, Rgb colour) {
     if (QTreeWidgetItem* row = Row(index))
         row->setForeground(0, QColor(colour.r, colour.g, colour.b));
 }
 
-bool FileListView::RowSelected(int index) const {
+bool FileListView::rowSelected(int index) const {
     const QTreeWidgetItem* row = Row(index);
     return row && row->isSelected();
 }
 
-void FileListView::SetRowSelected(int index, bool selected) {
+void FileListView::setRowSelected(int index, bool selected) {
     if (QTreeWidgetItem* row = Row(index))
         row->setSelected(selected);
 }
 
-void FileListView::SelectAllRows() {
+void FileListView::selectAllRows() {
     selectAll();
 }
 
-std::vector<int> FileListView::SelectedRows() const {
+std::vector<int> FileListView::selectedRows() const {
     std::vector<int> rows;
     for (const QItemSelectionRange& range : selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)

@@ -3,7 +3,7 @@
 // can be selected at once.
 #pragma once
 
-#include "player/main/colours.h"
+#include "player/main/logic/colours.h"
 
 #include <QTreeWidget>
 
@@ -16,24 +16,24 @@ class FileListView final : public QTreeWidget {
   public:
     explicit FileListView(QWidget* parent);
 
-    void RemoveAllRows() { clear(); }
+    void removeAllRows() { clear(); }
     struct NewRow {
         std::string text, size;
         const Rgb* colour = nullptr; // the text colour; the list's own when null
     };
     // Adds rows in one go, so the view lays out once.
-    void AddRows(const std::vector<NewRow>& rows);
-    int RowCount() const { return topLevelItemCount(); }
-    std::string RowText(int index) const;
-    std::string SubItemText(int index) const;
-    void SetRowForeColor(int index, Rgb colour);
-    bool RowSelected(int index) const;
-    void SetRowSelected(int index, bool selected);
+    void addRows(const std::vector<NewRow>& rows);
+    int rowCount() const { return topLevelItemCount(); }
+    std::string rowText(int index) const;
+    std::string subItemText(int index) const;
+    void setRowForeColor(int index, Rgb colour);
+    bool rowSelected(int index) const;
+    void setRowSelected(int index, bool selected);
     // Every row selected in one step: row by row, each step would cost the
     // whole selection so far.
-    void SelectAllRows();
+    void selectAllRows();
     // The selected rows, in list order.
-    std::vector<int> SelectedRows() const;
+    std::vector<int> selectedRows() const;
 
   private:
     QTreeWidgetItem* Row(int index) const;

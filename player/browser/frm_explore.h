@@ -25,13 +25,13 @@ class mVariables;
 
 // What the browser reads of the machine: the drives, the folders and the name.
 struct BrowserSeams {
-    FileSystemObjectFactory CreateFileSystemObject;
-    files::PathResolver Resolve;
+    FileSystemObjectFactory createFileSystemObject;
+    files::PathResolver resolve;
     std::function<int(char* buffer, uint32_t* size)> GetComputerName;
 };
 
 // The real ones, over one reading of the drive map.
-BrowserSeams SystemBrowserSeams();
+BrowserSeams systemBrowserSeams();
 
 class frmExplore final : public QDialog {
   public:
@@ -57,8 +57,8 @@ class frmExplore final : public QDialog {
     void mnuFileExit_Click();
 
   private:
-    void BuildMenus(QMenuBar* menuBar);
-    void BuildControls(QWidget* client);
+    void buildMenus(QMenuBar* menuBar);
+    void buildControls(QWidget* client);
     void Form_Load();
 
     mVariables& vars_;

@@ -9,17 +9,22 @@ namespace {
 
 using Paint = void (*)(QPainter&);
 
-void ClosedFolder(QPainter& p) {
-    p.setPen(QColor(150, 110, 20));
-    p.setBrush(QColor(240, 200, 80));
-    p.drawRect(1, 4, 13, 9);
+const QColor kFolderEdge(150, 110, 20);
+
+// A rectangle filled with fill and outlined with edge; what follows is drawn alike.
+void drawBox(QPainter& p, const QPen& edge, const QColor& fill, const QRect& r) {
+    p.setPen(edge);
+    p.setBrush(fill);
+    p.drawRect(r);
+}
+
+void closedFolder(QPainter& p) {
+    drawBox(p, kFolderEdge, QColor(240, 200, 80), QRect(1, 4, 13, 9));
     p.drawRect(1, 2, 5, 2);
 }
 
-void OpenFolder(QPainter& p) {
-    p.setPen(QColor(150, 110, 20));
-    p.setBrush(QColor(220, 180, 60));
-    p.drawRect(1, 3, 12, 10);
+void openFolder(QPainter& p) {
+    drawBox(p, kFolderEdge, QColor(220, 180, 60), QRect(1, 3, 12, 10));
     p.setBrush(QColor(250, 220, 120));
     QPainterPath flap;
     flap.moveTo(1, 13);
@@ -31,16 +36,12 @@ void OpenFolder(QPainter& p) {
 }
 
 // The body most drives share: a grey box with a light.
-void DriveBox(QPainter& p, const QColor& light) {
-    p.setPen(QColor(80, 80, 80));
-    p.setBrush(QColor(200, 200, 200));
-    p.drawRect(0, 6, 15, 6);
-    p.setPen(Qt::NoPen);
-    p.setBrush(light);
-    p.drawRect(11, 9, 2, 2);
+void driveBox(QPainter& p, const QColor& light) {
+    drawBox(p, QColor(80, 80, 80), QColor(200, 200, 200), QRect(0, 6, 15, 6));
+    drawBox(p, Qt::NoPen, light, QRect(11, 9, 2, 2));
 }
 
-void Cd(QPainter& p) {
+void cd(QPainter& p) {
     p.setPen(QColor(90, 90, 110));
     p.setBrush(QColor(210, 210, 235));
     p.drawEllipse(1, 1, 13, 13);
@@ -48,43 +49,38 @@ void Cd(QPainter& p) {
     p.drawEllipse(6, 6, 3, 3);
 }
 
-void Removable(QPainter& p) {
-    DriveBox(p, QColor(0, 160, 0));
+void removable(QPainter& p) {
+    driveBox(p, QColor(0, 160, 0));
     p.setPen(Qt::black);
     p.drawLine(3, 9, 9, 9);
 }
 
 void Fixed(QPainter& p) {
-    DriveBox(p, QColor(0, 220, 0));
+    driveBox(p, QColor(0, 220, 0));
 }
 
-void Remote(QPainter& p) {
-    DriveBox(p, QColor(0, 220, 0));
+void remote(QPainter& p) {
+    driveBox(p, QColor(0, 220, 0));
     p.setPen(QColor(40, 40, 160));
     p.drawLine(7, 13, 7, 15);
     p.drawLine(2, 15, 13, 15);
 }
 
-void Computer(QPainter& p) {
-    p.setPen(QColor(60, 60, 60));
-    p.setBrush(QColor(190, 190, 190));
-    p.drawRect(1, 1, 13, 10);
-    p.setBrush(QColor(40, 90, 170));
-    p.drawRect(3, 3, 9, 6);
-    p.setBrush(QColor(160, 160, 160));
-    p.drawRect(4, 12, 7, 2);
+void computer(QPainter& p) {
+    const QColor edge(60, 60, 60);
+    drawBox(p, edge, QColor(190, 190, 190), QRect(1, 1, 13, 10));
+    drawBox(p, edge, QColor(40, 90, 170), QRect(3, 3, 9, 6));
+    drawBox(p, edge, QColor(160, 160, 160), QRect(4, 12, 7, 2));
 }
 
-void Unknown(QPainter& p) {
-    DriveBox(p, QColor(120, 120, 120));
+void unknown(QPainter& p) {
+    driveBox(p, QColor(120, 120, 120));
     p.setPen(Qt::black);
     p.drawText(QRect(0, 0, 16, 8), Qt::AlignCenter, QStringLiteral("?"));
 }
 
 void Memory(QPainter& p) {
-    p.setPen(QColor(30, 80, 30));
-    p.setBrush(QColor(40, 130, 60));
-    p.drawRect(0, 5, 15, 6);
+    drawBox(p, QColor(30, 80, 30), QColor(40, 130, 60), QRect(0, 5, 15, 6));
     p.setPen(QColor(220, 190, 60));
     for (int x = 2; x < 15; x += 3) {
         p.drawLine(x, 3, x, 4);
@@ -92,7 +88,7 @@ void Memory(QPainter& p) {
     }
 }
 
-QIcon Picture(Paint paint) {
+QIcon picture(Paint paint) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -105,22 +101,22 @@ QIcon Picture(Paint paint) {
 
 ImageList::ImageList() {
     const std::pair<const char*, Paint> pictures[] = {
-        {"cldfolder", ClosedFolder}, {"opnfolder", OpenFolder}, {"drvcd", Cd},
-        {"drvremove", Removable},    {"drvfixed", Fixed},       {"drvremote", Remote},
-        {"mycomputer", Computer},    {"drvunknown", Unknown},   {"drvmemory", Memory},
+        {"cldfolder", closedFolder}, {"opnfolder", openFolder}, {"drvcd", cd},
+        {"drvremove", removable},    {"drvfixed", Fixed},       {"drvremote", remote},
+        {"mycomputer", computer},    {"drvunknown", unknown},   {"drvmemory", Memory},
     };
     for (const auto& [key, paint] : pictures)
-        images_.emplace_back(key, Picture(paint));
+        images_.emplace_back(key, picture(paint));
 }
 
-QIcon ImageList::Icon(const std::string& key) const {
+QIcon ImageList::icon(const std::string& key) const {
     for (const auto& [k, icon] : images_)
         if (k == key)
             return icon;
     return QIcon();
 }
 
-std::vector<std::string> ImageList::Keys() const {
+std::vector<std::string> ImageList::keys() const {
     std::vector<std::string> keys;
     for (const auto& image : images_)
         keys.push_back(image.first);

@@ -13,9 +13,9 @@ class ImageList {
     ImageList();
 
     // The picture for a key; a null icon for an unknown key.
-    QIcon Icon(const std::string& key) const;
+    QIcon icon(const std::string& key) const;
     // The keys, in the list's order.
-    std::vector<std::string> Keys() const;
+    std::vector<std::string> keys() const;
 
   private:
     std::vector<std::pair<std::string, QIcon>> images_;

@@ -13,8 +13,8 @@ class SortedList final : public QListWidget {
   public:
     explicit SortedList(QWidget* parent);
 
-    void AddItem(const std::string& text);
-    int ListCount() const { return count(); }
+    void addItem(const std::string& text);
+    int listCount() const { return count(); }
     // Item i, counting from 0.
     std::string List(int i) const;
     void Clear() { clear(); }

@@ -18,7 +18,7 @@ namespace {
 
 const QString kUriList = QStringLiteral("text/uri-list");
 
-std::string HostName() {
+std::string hostName() {
     char name[256] = {};
     uint32_t size = sizeof name;
     files::GetComputerNameA(name, &size);
@@ -50,8 +50,8 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
         // The raw list, not QMimeData::urls(): a name that is not UTF-8 only
         // survives as its percent-encoded bytes.
         std::vector<std::string> paths =
-            PathsFromUriList(drop->mimeData()->data(kUriList).toStdString(), HostName());
-        std::sort(paths.begin(), paths.end(), files::NameBefore);
+            pathsFromUriList(drop->mimeData()->data(kUriList).toStdString(), hostName());
+        std::sort(paths.begin(), paths.end(), files::nameBefore);
         drop->acceptProposedAction();
         if (append_)
             append_(paths);

@@ -1,10 +1,10 @@
 #include "player/desktop/intents.h"
 
-#include "player/main/main_view.h"
-#include "player/main/player.h"
-#include "player/main/playlist.h"
-#include "player/main/text.h"
-#include "player/main/volume.h"
+#include "player/main/logic/main_view.h"
+#include "player/main/logic/player.h"
+#include "player/main/logic/playlist.h"
+#include "player/main/logic/text.h"
+#include "player/main/logic/volume.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +21,9 @@ struct Speed {
     const char* caption;
 };
 constexpr Speed kSpeeds[] = {
-    {0.5, kSlowPlay, "Slow play"},
-    {1.0, kNormalPlay, "Normal play"},
-    {1.5, kFastPlay, "Fast play"},
+    {0.5, button::kSlowPlay, "Slow play"},
+    {1.0, button::kNormalPlay, "Normal play"},
+    {1.5, button::kFastPlay, "Fast play"},
 };
 
 } // namespace
@@ -35,101 +35,101 @@ void PlayerIntents::Click(int button) {
     player_.Commands().imgControl_Click(button);
 }
 
-void PlayerIntents::PlayPause() {
-    Click(player_.State().Vars.IsPlaying() ? kPause : kPlay);
+void PlayerIntents::playPause() {
+    Click(player_.State().vars.IsPlaying() ? button::kPause : button::kPlay);
 }
 
 void PlayerIntents::Play() {
-    if (!player_.State().Vars.IsPlaying())
-        Click(kPlay);
+    if (!player_.State().vars.IsPlaying())
+        Click(button::kPlay);
 }
 
 void PlayerIntents::Pause() {
-    if (player_.State().Vars.IsPlaying())
-        Click(kPause);
+    if (player_.State().vars.IsPlaying())
+        Click(button::kPause);
 }
 
-void PlayerIntents::PlayRow(int row) {
-    if (row < 1 || row > rows_.RowCount())
+void PlayerIntents::playRow(int row) {
+    if (row < 1 || row > rows_.rowCount())
         return;
-    rows_.SelectRow(row);
+    rows_.selectRow(row);
     player_.Commands().lstFiles_DblClick();
 }
 
-void PlayerIntents::PlayCurrentRow() {
+void PlayerIntents::playCurrentRow() {
     player_.Commands().lstFiles_DblClick();
 }
 
-bool PlayerIntents::SeekTo(int64_t positionMs) {
+bool PlayerIntents::seekTo(int64_t positionMs) {
     // Seeking a paused track would set it sounding while the player says it
     // is paused; the bar may do that, the desktop does not.
-    if (!player_.State().Vars.IsPlaying())
+    if (!player_.State().vars.IsPlaying())
         return false;
-    player_.Timer().SeekTo(std::clamp<int64_t>(positionMs, 0, LengthMs()));
+    player_.Timer().seekTo(std::clamp<int64_t>(positionMs, 0, lengthMs()));
     return true;
 }
 
-bool PlayerIntents::SeekBy(int64_t offsetMs) {
-    return player_.State().Vars.IsPlaying() && SeekTo(PositionMs() + offsetMs);
+bool PlayerIntents::seekBy(int64_t offsetMs) {
+    return player_.State().vars.IsPlaying() && seekTo(positionMs() + offsetMs);
 }
 
-void PlayerIntents::SetVolume(double fraction) {
+void PlayerIntents::setVolume(double fraction) {
     const double wanted = std::clamp(fraction, 0.0, 1.0) * 1000;
     const int steps = static_cast<int>(std::lround((wanted - kStartVolume) / kVolumeStep));
     const int target = std::clamp(kStartVolume + steps * kVolumeStep,
                                   kStartVolume - 2 * kVolumeStep, kStartVolume + 3 * kVolumeStep);
     // Each click moves one step; a click that moves nothing ends the walk.
-    for (int16_t level = player_.State().Vars.VolumeLevel(); level != target;) {
-        Click(level < target ? kIncreaseVolume : kDecreaseVolume);
-        const int16_t now = player_.State().Vars.VolumeLevel();
+    for (int16_t level = player_.State().vars.VolumeLevel(); level != target;) {
+        Click(level < target ? button::kIncreaseVolume : button::kDecreaseVolume);
+        const int16_t now = player_.State().vars.VolumeLevel();
         if (now == level)
             break;
         level = now;
     }
 }
 
-void PlayerIntents::SetRate(double rate) {
-    if (!(rate > 0)) {
+void PlayerIntents::setRate(double wanted) {
+    if (!(wanted > 0)) {
         Pause();
         return;
     }
     const Speed* nearest = &kSpeeds[0];
     for (const Speed& s : kSpeeds)
-        if (std::abs(s.rate - rate) < std::abs(nearest->rate - rate))
+        if (std::abs(s.rate - wanted) < std::abs(nearest->rate - wanted))
             nearest = &s;
-    if (nearest->rate != Rate())
+    if (nearest->rate != rate())
         Click(nearest->button);
 }
 
-void PlayerIntents::SetRandom(bool on) {
+void PlayerIntents::setRandom(bool on) {
     if (Random() != on)
-        Click(kRandomSelect);
+        Click(button::kRandomSelect);
 }
 
-PlaybackStatus PlayerIntents::Status() const {
-    if (player_.State().Vars.IsPlaying())
-        return PlaybackStatus::Playing;
-    return player_.Commands().DeviceOpen() ? PlaybackStatus::Paused : PlaybackStatus::Stopped;
+PlaybackStatus PlayerIntents::status() const {
+    if (player_.State().vars.IsPlaying())
+        return PlaybackStatus::kPlaying;
+    return player_.Commands().deviceOpen() ? PlaybackStatus::kPaused : PlaybackStatus::kStopped;
 }
 
-int64_t PlayerIntents::PositionMs() const {
-    if (!player_.Commands().DeviceOpen() || !player_.Send())
+int64_t PlayerIntents::positionMs() const {
+    if (!player_.Commands().deviceOpen() || !player_.Send())
         return 0;
     // A buffer of its own: MciReply belongs to the timer and Play.
     char reply[kReplyLength] = {};
     player_.Send()("status mp3 position", reply, kReplyLength);
-    return static_cast<int64_t>(ReadNumber(TrimAtNull(std::string(reply, kReplyLength))));
+    return static_cast<int64_t>(readNumber(TrimAtNull(std::string(reply, kReplyLength))));
 }
 
-int64_t PlayerIntents::LengthMs() const {
-    return static_cast<int64_t>(ReadNumber(view_.Caption(Label::LengthA)));
+int64_t PlayerIntents::lengthMs() const {
+    return static_cast<int64_t>(readNumber(view_.Caption(Label::LengthA)));
 }
 
 double PlayerIntents::Volume() const {
-    return player_.State().Vars.VolumeLevel() / 1000.0;
+    return player_.State().vars.VolumeLevel() / 1000.0;
 }
 
-double PlayerIntents::Rate() const {
+double PlayerIntents::rate() const {
     const std::string mode = view_.Caption(Label::PlayMode1);
     for (const Speed& s : kSpeeds)
         if (mode == s.caption)
@@ -138,33 +138,33 @@ double PlayerIntents::Rate() const {
 }
 
 bool PlayerIntents::Random() const {
-    return player_.State().Vars.IsRandom() != 0;
+    return player_.State().vars.IsRandom() != 0;
 }
 
-bool PlayerIntents::HasRows() const {
-    return rows_.RowCount() > 0;
+bool PlayerIntents::hasRows() const {
+    return rows_.rowCount() > 0;
 }
 
-bool PlayerIntents::CanGoNext() const {
-    return rows_.RowCount() >= 1 && rows_.CurrentIndex() < rows_.RowCount();
+bool PlayerIntents::canGoNext() const {
+    return rows_.rowCount() >= 1 && rows_.currentIndex() < rows_.rowCount();
 }
 
-bool PlayerIntents::CanGoPrevious() const {
-    return rows_.RowCount() > 1 && rows_.CurrentIndex() > 1;
+bool PlayerIntents::canGoPrevious() const {
+    return rows_.rowCount() > 1 && rows_.currentIndex() > 1;
 }
 
 TrackInfo PlayerIntents::Track() const {
     TrackInfo track;
-    const bool open = player_.Commands().DeviceOpen();
-    track.row = open ? player_.Commands().OpenRow() : rows_.CurrentIndex();
-    if (track.row > rows_.RowCount())
+    const bool open = player_.Commands().deviceOpen();
+    track.row = open ? player_.Commands().openRow() : rows_.currentIndex();
+    if (track.row > rows_.rowCount())
         track.row = 0; // the rows are going while the transport still names one
     if (track.row > 0) {
-        track.folder = rows_.RowText(track.row);
-        track.fileName = rows_.SubItemText(track.row, kFileName);
+        track.folder = rows_.rowText(track.row);
+        track.fileName = rows_.subItemText(track.row, sub_item::kFileName);
     }
     if (open)
-        track.lengthMs = LengthMs();
+        track.lengthMs = lengthMs();
     return track;
 }
 

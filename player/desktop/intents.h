@@ -13,7 +13,7 @@ class MainView;
 class Player;
 class PlaylistRows;
 
-enum class PlaybackStatus { Stopped, Playing, Paused };
+enum class PlaybackStatus { kStopped, kPlaying, kPaused };
 
 // The track the desktop shows: the open one while a device is open, else the
 // row Play would start.
@@ -31,37 +31,37 @@ class PlayerIntents {
     // imgControl_Click(button).
     void Click(int button);
     // Pause while playing, Play otherwise.
-    void PlayPause();
+    void playPause();
     // Play unless a track is playing already; Pause only while one is.
     void Play();
     void Pause();
     // Starts the row from its beginning, as a double-click on it does.
-    void PlayRow(int row);
+    void playRow(int row);
     // The playlist's double-click, on the current row.
-    void PlayCurrentRow();
+    void playCurrentRow();
     // Seeks only while a track plays, held inside it; a seek to the end lets
     // the timer's advance move on. False when nothing was sent.
-    bool SeekTo(int64_t positionMs);
-    bool SeekBy(int64_t offsetMs);
+    bool seekTo(int64_t positionMs);
+    bool seekBy(int64_t offsetMs);
     // The nearest volume step, reached through the volume buttons.
-    void SetVolume(double fraction);
+    void setVolume(double fraction);
     // The nearest of the three speeds (0.5, 1, 1.5); 0 or below pauses.
-    void SetRate(double rate);
-    void SetRandom(bool on);
+    void setRate(double rate);
+    void setRandom(bool on);
 
-    PlaybackStatus Status() const;
+    PlaybackStatus status() const;
     // The device's position; 0 without an open device.
-    int64_t PositionMs() const;
+    int64_t positionMs() const;
     // lblLengthA's number; 0 with no track loaded.
-    int64_t LengthMs() const;
+    int64_t lengthMs() const;
     // VolumeLevel on a 0..1 scale.
     double Volume() const;
-    double Rate() const;
+    double rate() const;
     bool Random() const;
-    bool HasRows() const;
+    bool hasRows() const;
     // Whether Next and Previous would move.
-    bool CanGoNext() const;
-    bool CanGoPrevious() const;
+    bool canGoNext() const;
+    bool canGoPrevious() const;
     TrackInfo Track() const;
 
   private:

@@ -1,7 +1,7 @@
 #include "player/desktop/keys.h"
 
 #include "player/desktop/intents.h"
-#include "player/main/transport.h"
+#include "player/main/logic/transport.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -18,36 +18,36 @@ template <int kButton> void Press(PlayerIntents& intents) {
 
 } // namespace
 
-const std::vector<KeyBinding>& KeyBindings() {
+const std::vector<KeyBinding>& keyBindings() {
     static const std::vector<KeyBinding> kBindings = {
-        {"Z", {kPrevious, -1}, Press<kPrevious>},
-        {"X", {kPlay, -1}, Press<kPlay>},
-        {"C", {kPause, -1}, Press<kPause>},
-        {"V", {kStop, -1}, Press<kStop>},
-        {"B", {kNext, -1}, Press<kNext>},
-        {"Space", {kPlay, kPause}, [](PlayerIntents& i) { i.PlayPause(); }},
-        {"Return", {-1, -1}, [](PlayerIntents& i) { i.PlayCurrentRow(); }},
-        {"Enter", {-1, -1}, [](PlayerIntents& i) { i.PlayCurrentRow(); }},
-        {"Left", {-1, -1}, [](PlayerIntents& i) { i.SeekBy(-kSeekStepMs); }},
-        {"Right", {-1, -1}, [](PlayerIntents& i) { i.SeekBy(kSeekStepMs); }},
-        {"+", {kIncreaseVolume, -1}, Press<kIncreaseVolume>},
-        {"Ctrl+Up", {kIncreaseVolume, -1}, Press<kIncreaseVolume>},
-        {"-", {kDecreaseVolume, -1}, Press<kDecreaseVolume>},
-        {"Ctrl+Down", {kDecreaseVolume, -1}, Press<kDecreaseVolume>},
-        {"M", {kMute, -1}, Press<kMute>},
-        {"S", {kRandomSelect, -1}, Press<kRandomSelect>},
-        {"[", {kSlowPlay, -1}, Press<kSlowPlay>},
-        {"]", {kFastPlay, -1}, Press<kFastPlay>},
-        {"=", {kNormalPlay, -1}, Press<kNormalPlay>},
-        {"L", {kOpen, -1}, Press<kOpen>},
+        {"Z", {button::kPrevious, -1}, Press<button::kPrevious>},
+        {"X", {button::kPlay, -1}, Press<button::kPlay>},
+        {"C", {button::kPause, -1}, Press<button::kPause>},
+        {"V", {button::kStop, -1}, Press<button::kStop>},
+        {"B", {button::kNext, -1}, Press<button::kNext>},
+        {"Space", {button::kPlay, button::kPause}, [](PlayerIntents& i) { i.playPause(); }},
+        {"Return", {-1, -1}, [](PlayerIntents& i) { i.playCurrentRow(); }},
+        {"Enter", {-1, -1}, [](PlayerIntents& i) { i.playCurrentRow(); }},
+        {"Left", {-1, -1}, [](PlayerIntents& i) { i.seekBy(-kSeekStepMs); }},
+        {"Right", {-1, -1}, [](PlayerIntents& i) { i.seekBy(kSeekStepMs); }},
+        {"+", {button::kIncreaseVolume, -1}, Press<button::kIncreaseVolume>},
+        {"Ctrl+Up", {button::kIncreaseVolume, -1}, Press<button::kIncreaseVolume>},
+        {"-", {button::kDecreaseVolume, -1}, Press<button::kDecreaseVolume>},
+        {"Ctrl+Down", {button::kDecreaseVolume, -1}, Press<button::kDecreaseVolume>},
+        {"M", {button::kMute, -1}, Press<button::kMute>},
+        {"S", {button::kRandomSelect, -1}, Press<button::kRandomSelect>},
+        {"[", {button::kSlowPlay, -1}, Press<button::kSlowPlay>},
+        {"]", {button::kFastPlay, -1}, Press<button::kFastPlay>},
+        {"=", {button::kNormalPlay, -1}, Press<button::kNormalPlay>},
+        {"L", {button::kOpen, -1}, Press<button::kOpen>},
     };
     return kBindings;
 }
 
-void InstallKeys(QWidget& window, const std::function<QWidget*(int)>& button,
+void installKeys(QWidget& window, const std::function<QWidget*(int)>& button,
                  PlayerIntents& intents) {
-    QStringList shown[kButtonCount];
-    for (const KeyBinding& binding : KeyBindings()) {
+    QStringList shown[button::kCount];
+    for (const KeyBinding& binding : keyBindings()) {
         const QKeySequence key(QString::fromLatin1(binding.key));
         auto* action = new QAction(&window);
         action->setShortcut(key);
@@ -59,7 +59,7 @@ void InstallKeys(QWidget& window, const std::function<QWidget*(int)>& button,
             if (b >= 0)
                 shown[b] << key.toString(QKeySequence::NativeText);
     }
-    for (int b = 0; b < kButtonCount; ++b) {
+    for (int b = 0; b < button::kCount; ++b) {
         QWidget* w = button(b);
         if (w && !shown[b].isEmpty() && !w->toolTip().isEmpty())
             w->setToolTip(w->toolTip() + QStringLiteral(" (") +

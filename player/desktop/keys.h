@@ -19,11 +19,11 @@ struct KeyBinding {
     void (*run)(PlayerIntents&);
 };
 
-const std::vector<KeyBinding>& KeyBindings();
+const std::vector<KeyBinding>& keyBindings();
 
 // Makes the keys work anywhere in window (not in its modal dialogs) and names
 // them in the tool tips of the buttons button(i) gives.
-void InstallKeys(QWidget& window, const std::function<QWidget*(int)>& button,
+void installKeys(QWidget& window, const std::function<QWidget*(int)>& button,
                  PlayerIntents& intents);
 
 } // namespace tunavo

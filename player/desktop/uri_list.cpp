@@ -7,7 +7,7 @@
 
 namespace tunavo {
 
-std::vector<std::string> PathsFromUriList(const std::string& text, const std::string& hostName) {
+std::vector<std::string> pathsFromUriList(const std::string& text, const std::string& hostName) {
     std::vector<std::string> paths;
     std::istringstream lines(text);
     std::string line;

@@ -9,6 +9,6 @@ namespace tunavo {
 
 // The local paths of the list's file:// URIs, as bytes, in the list's order;
 // a host equal to hostName counts as local, as "localhost" and none do.
-std::vector<std::string> PathsFromUriList(const std::string& text, const std::string& hostName);
+std::vector<std::string> pathsFromUriList(const std::string& text, const std::string& hostName);
 
 } // namespace tunavo

@@ -14,7 +14,7 @@ constexpr int kAnswerWithinMs = 10000;
 
 } // namespace
 
-bool HandOver(QDBusConnection bus, const std::vector<std::string>& paths) {
+bool handOver(const QDBusConnection& bus, const std::vector<std::string>& paths) {
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(

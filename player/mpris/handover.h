@@ -11,6 +11,6 @@ namespace tunavo {
 // Asks the player on bus under the well-known name to append the MP3s of the
 // absolute paths and start the first; true once it has taken them. False
 // when no player answers, and the caller becomes the player.
-bool HandOver(QDBusConnection bus, const std::vector<std::string>& paths);
+bool handOver(const QDBusConnection& bus, const std::vector<std::string>& paths);
 
 } // namespace tunavo

@@ -3,7 +3,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/files/file_uri.h"
 #include "player/desktop/intents.h"
-#include "player/main/transport.h"
+#include "player/main/logic/transport.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -45,10 +45,10 @@ struct Property {
 };
 
 PlayerIntents& I(MprisService& s) {
-    return s.Intents();
+    return s.intents();
 }
 
-std::vector<std::string> ByteArrays(const QVariant& value) {
+std::vector<std::string> byteArrays(const QVariant& value) {
     std::vector<std::string> out;
     if (value.canConvert<QDBusArgument>()) {
         const QDBusArgument array = value.value<QDBusArgument>();
@@ -68,49 +68,49 @@ std::vector<std::string> ByteArrays(const QVariant& value) {
 
 const Method kMethodTable[] = {
     {kRoot, "Raise", "",
-     [](MprisService& s, const Args&) { s.Seams().Raise ? s.Seams().Raise() : void(); }},
+     [](MprisService& s, const Args&) { s.seams().raise ? s.seams().raise() : void(); }},
     {kRoot, "Quit", "",
-     [](MprisService& s, const Args&) { s.Seams().Quit ? s.Seams().Quit() : void(); }},
-    {kPlayer, "Next", "", [](MprisService& s, const Args&) { I(s).Click(kNext); }},
-    {kPlayer, "Previous", "", [](MprisService& s, const Args&) { I(s).Click(kPrevious); }},
+     [](MprisService& s, const Args&) { s.seams().Quit ? s.seams().Quit() : void(); }},
+    {kPlayer, "Next", "", [](MprisService& s, const Args&) { I(s).Click(button::kNext); }},
+    {kPlayer, "Previous", "", [](MprisService& s, const Args&) { I(s).Click(button::kPrevious); }},
     {kPlayer, "Pause", "", [](MprisService& s, const Args&) { I(s).Pause(); }},
-    {kPlayer, "PlayPause", "", [](MprisService& s, const Args&) { I(s).PlayPause(); }},
-    {kPlayer, "Stop", "", [](MprisService& s, const Args&) { I(s).Click(kStop); }},
+    {kPlayer, "PlayPause", "", [](MprisService& s, const Args&) { I(s).playPause(); }},
+    {kPlayer, "Stop", "", [](MprisService& s, const Args&) { I(s).Click(button::kStop); }},
     {kPlayer, "Play", "", [](MprisService& s, const Args&) { I(s).Play(); }},
     {kPlayer, "Seek", "Offset:x",
-     [](MprisService& s, const Args& a) { I(s).SeekBy(a[0].toLongLong() / kUsPerMs); }},
+     [](MprisService& s, const Args& a) { I(s).seekBy(a[0].toLongLong() / kUsPerMs); }},
     {kPlayer, "SetPosition", "TrackId:o Position:x",
      [](MprisService& s, const Args& a) {
          // A position for another track, or outside this one, is stale.
          const int64_t ms = a[1].toLongLong() / kUsPerMs;
-         if (a[0].value<QDBusObjectPath>() == s.TrackId() && ms >= 0 && ms <= I(s).LengthMs())
-             I(s).SeekTo(ms);
+         if (a[0].value<QDBusObjectPath>() == s.trackId() && ms >= 0 && ms <= I(s).lengthMs())
+             I(s).seekTo(ms);
      }},
     {kPlayer, "OpenUri", "Uri:s",
      [](MprisService& s, const Args& a) {
          std::string path;
-         if (files::pathFromFileUri(a[0].toString().toStdString(), &path) && s.Seams().OpenFiles)
-             s.Seams().OpenFiles({path});
+         if (files::pathFromFileUri(a[0].toString().toStdString(), &path) && s.seams().openFiles)
+             s.seams().openFiles({path});
      }},
     {kTunavoInterface, "OpenFiles", "Paths:aay",
      [](MprisService& s, const Args& a) {
-         if (s.Seams().OpenFiles)
-             s.Seams().OpenFiles(ByteArrays(a[0]));
+         if (s.seams().openFiles)
+             s.seams().openFiles(byteArrays(a[0]));
      }},
 };
 
-QVariant Constant(bool v) {
+QVariant constant(bool v) {
     return v;
 }
 
 const Property kPropertyTable[] = {
-    {kRoot, "CanQuit", "b", false, [](MprisService&) { return Constant(true); }, nullptr},
-    {kRoot, "CanRaise", "b", false, [](MprisService&) { return Constant(true); }, nullptr},
-    {kRoot, "HasTrackList", "b", false, [](MprisService&) { return Constant(false); }, nullptr},
+    {kRoot, "CanQuit", "b", false, [](MprisService&) { return constant(true); }, nullptr},
+    {kRoot, "CanRaise", "b", false, [](MprisService&) { return constant(true); }, nullptr},
+    {kRoot, "HasTrackList", "b", false, [](MprisService&) { return constant(false); }, nullptr},
     {kRoot, "Identity", "s", false,
      [](MprisService&) { return QVariant(QStringLiteral("Tunavo")); }, nullptr},
     {kRoot, "DesktopEntry", "s", false,
-     [](MprisService& s) { return QVariant(QString::fromStdString(s.Seams().DesktopEntry)); },
+     [](MprisService& s) { return QVariant(QString::fromStdString(s.seams().desktopEntry)); },
      nullptr},
     {kRoot, "SupportedUriSchemes", "as", false,
      [](MprisService&) { return QVariant(QStringList{QStringLiteral("file")}); }, nullptr},
@@ -118,10 +118,10 @@ const Property kPropertyTable[] = {
      [](MprisService&) { return QVariant(QStringList{QStringLiteral("audio/mpeg")}); }, nullptr},
     {kPlayer, "PlaybackStatus", "s", true,
      [](MprisService& s) {
-         switch (I(s).Status()) {
-         case PlaybackStatus::Playing:
+         switch (I(s).status()) {
+         case PlaybackStatus::kPlaying:
              return QVariant(QStringLiteral("Playing"));
-         case PlaybackStatus::Paused:
+         case PlaybackStatus::kPaused:
              return QVariant(QStringLiteral("Paused"));
          default:
              return QVariant(QStringLiteral("Stopped"));
@@ -131,11 +131,11 @@ const Property kPropertyTable[] = {
     // The player never repeats: at the end of the list it stops.
     {kPlayer, "LoopStatus", "s", false,
      [](MprisService&) { return QVariant(QStringLiteral("None")); }, nullptr},
-    {kPlayer, "Rate", "d", true, [](MprisService& s) { return QVariant(I(s).Rate()); },
+    {kPlayer, "Rate", "d", true, [](MprisService& s) { return QVariant(I(s).rate()); },
      [](MprisService& s, const QVariant& v) {
          if (v.metaType().id() != QMetaType::Double)
              return false;
-         I(s).SetRate(v.toDouble());
+         I(s).setRate(v.toDouble());
          return true;
      }},
     {kPlayer, "MinimumRate", "d", false, [](MprisService&) { return QVariant(0.5); }, nullptr},
@@ -144,42 +144,42 @@ const Property kPropertyTable[] = {
      [](MprisService& s, const QVariant& v) {
          if (v.metaType().id() != QMetaType::Bool)
              return false;
-         I(s).SetRandom(v.toBool());
+         I(s).setRandom(v.toBool());
          return true;
      }},
-    {kPlayer, "Metadata", "a{sv}", true, [](MprisService& s) { return QVariant(s.Metadata()); },
+    {kPlayer, "Metadata", "a{sv}", true, [](MprisService& s) { return QVariant(s.metadata()); },
      nullptr},
     {kPlayer, "Volume", "d", true, [](MprisService& s) { return QVariant(I(s).Volume()); },
      [](MprisService& s, const QVariant& v) {
          if (v.metaType().id() != QMetaType::Double)
              return false;
-         I(s).SetVolume(v.toDouble());
+         I(s).setVolume(v.toDouble());
          return true;
      }},
     // Clients ask for the position when they need it; it is never signalled.
     {kPlayer, "Position", "x", false,
-     [](MprisService& s) { return QVariant(qlonglong(I(s).PositionMs() * kUsPerMs)); }, nullptr},
-    {kPlayer, "CanGoNext", "b", true, [](MprisService& s) { return QVariant(I(s).CanGoNext()); },
+     [](MprisService& s) { return QVariant(qlonglong(I(s).positionMs() * kUsPerMs)); }, nullptr},
+    {kPlayer, "CanGoNext", "b", true, [](MprisService& s) { return QVariant(I(s).canGoNext()); },
      nullptr},
     {kPlayer, "CanGoPrevious", "b", true,
-     [](MprisService& s) { return QVariant(I(s).CanGoPrevious()); }, nullptr},
-    {kPlayer, "CanPlay", "b", true, [](MprisService& s) { return QVariant(I(s).HasRows()); },
+     [](MprisService& s) { return QVariant(I(s).canGoPrevious()); }, nullptr},
+    {kPlayer, "CanPlay", "b", true, [](MprisService& s) { return QVariant(I(s).hasRows()); },
      nullptr},
-    {kPlayer, "CanPause", "b", true, [](MprisService& s) { return QVariant(I(s).HasRows()); },
+    {kPlayer, "CanPause", "b", true, [](MprisService& s) { return QVariant(I(s).hasRows()); },
      nullptr},
     {kPlayer, "CanSeek", "b", true,
-     [](MprisService& s) { return QVariant(I(s).Status() == PlaybackStatus::Playing); }, nullptr},
-    {kPlayer, "CanControl", "b", false, [](MprisService&) { return Constant(true); }, nullptr},
+     [](MprisService& s) { return QVariant(I(s).status() == PlaybackStatus::kPlaying); }, nullptr},
+    {kPlayer, "CanControl", "b", false, [](MprisService&) { return constant(true); }, nullptr},
 };
 
-QString Signature(const char* args) {
+QString signature(const char* args) {
     QString signature;
     for (const QString& arg : QString::fromLatin1(args).split(' ', Qt::SkipEmptyParts))
         signature += arg.section(':', 1);
     return signature;
 }
 
-const Property* FindProperty(const QString& interface, const QString& name) {
+const Property* findProperty(const QString& interface, const QString& name) {
     for (const Property& p : kPropertyTable)
         if (interface == QLatin1String(p.interface) && name == QLatin1String(p.name))
             return &p;
@@ -191,7 +191,7 @@ QString Key(const Property& p) {
 }
 
 // The title from the file name: the name without its ".mp3".
-QString TitleOf(const std::string& fileName) {
+QString titleOf(const std::string& fileName) {
     const size_t dot = fileName.rfind('.');
     const bool mp3 = dot != std::string::npos && strcasecmp(fileName.c_str() + dot, ".mp3") == 0;
     return QString::fromStdString(mp3 ? fileName.substr(0, dot) : fileName);
@@ -210,7 +210,7 @@ MprisService::~MprisService() {
     }
 }
 
-bool MprisService::Register(QDBusConnection bus) {
+bool MprisService::registerOn(QDBusConnection bus) {
     if (!bus.isConnected() ||
         !bus.registerVirtualObject(QLatin1String(kMprisPath), this, QDBusConnection::SingleNode))
         return false;
@@ -230,22 +230,22 @@ bool MprisService::Register(QDBusConnection bus) {
     return true;
 }
 
-void MprisService::Refresh() {
+void MprisService::refresh() {
     if (serviceName_.isEmpty())
         return;
     // Now, not later: the open track's row may be cleared away before then,
     // and its metadata must outlive it.
-    Metadata();
+    metadata();
     if (pending_)
         return;
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
         pending_ = false;
-        Publish();
+        publish();
     });
 }
 
-void MprisService::Publish() {
+void MprisService::publish() {
     for (const char* interface : {kRoot, kPlayer}) {
         QVariantMap changed;
         for (const Property& p : kPropertyTable) {
@@ -264,7 +264,7 @@ void MprisService::Publish() {
     }
 }
 
-void MprisService::Seeked(int64_t positionMs) {
+void MprisService::seeked(int64_t positionMs) {
     if (!serviceName_.isEmpty())
         Signal(kPlayer, "Seeked", {qlonglong(positionMs * kUsPerMs)});
 }
@@ -276,15 +276,15 @@ void MprisService::Signal(const char* interface, const char* name, const QVarian
     bus_.send(signal);
 }
 
-QDBusObjectPath MprisService::TrackId() {
-    return Metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+QDBusObjectPath MprisService::trackId() {
+    return metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
 }
 
-QVariantMap MprisService::Metadata() {
+QVariantMap MprisService::metadata() {
     const TrackInfo track = intents_.Track();
     if (track.row == 0) {
         // The open track's row was cleared away: it still sounds as it was.
-        if (intents_.Status() != PlaybackStatus::Stopped && !trackMetadata_.isEmpty())
+        if (intents_.status() != PlaybackStatus::kStopped && !trackMetadata_.isEmpty())
             return trackMetadata_;
         track_ = TrackKey();
         trackMetadata_.clear();
@@ -298,7 +298,7 @@ QVariantMap MprisService::Metadata() {
         trackMetadata_.clear();
         trackMetadata_[QStringLiteral("mpris:trackid")] = QVariant::fromValue(
             QDBusObjectPath(QLatin1String(kTrackPrefix) + QString::number(trackSerial_)));
-        trackMetadata_[QStringLiteral("xesam:title")] = TitleOf(track.fileName);
+        trackMetadata_[QStringLiteral("xesam:title")] = titleOf(track.fileName);
         std::string unixPath;
         if (files::DriveMap::fromSystem().toUnixPath(track.folder + track.fileName, &unixPath))
             trackMetadata_[QStringLiteral("xesam:url")] =
@@ -318,14 +318,14 @@ bool MprisService::handleMessage(const QDBusMessage& message, const QDBusConnect
     if (QThread::currentThread() != thread()) {
         // The player lives on the window's thread.
         QMetaObject::invokeMethod(
-            this, [this, message] { Handle(message); }, Qt::QueuedConnection);
+            this, [this, message] { handle(message); }, Qt::QueuedConnection);
         return true;
     }
-    Handle(message);
+    handle(message);
     return true;
 }
 
-void MprisService::Handle(const QDBusMessage& message) {
+void MprisService::handle(const QDBusMessage& message) {
     const QString interface = message.interface();
     const QString member = message.member();
     const Args args = message.arguments();
@@ -348,7 +348,7 @@ void MprisService::Handle(const QDBusMessage& message) {
             member == QLatin1String("Set") && message.signature() == QLatin1String("ssv");
         if (!get && !set)
             return fail(QDBusError::UnknownMethod, member);
-        const Property* p = FindProperty(args[0].toString(), args[1].toString());
+        const Property* p = findProperty(args[0].toString(), args[1].toString());
         if (!p)
             return fail(QDBusError::UnknownProperty, args[1].toString());
         if (get) {
@@ -360,18 +360,18 @@ void MprisService::Handle(const QDBusMessage& message) {
         if (!p->set(*this, args[2].value<QDBusVariant>().variant()))
             return fail(QDBusError::InvalidArgs, args[1].toString());
         bus_.send(message.createReply());
-        Refresh();
+        refresh();
         return;
     }
 
     for (const Method& m : kMethodTable) {
         if (interface != QLatin1String(m.interface) || member != QLatin1String(m.name))
             continue;
-        if (message.signature() != Signature(m.args))
+        if (message.signature() != signature(m.args))
             return fail(QDBusError::InvalidArgs, member);
         m.call(*this, args);
         bus_.send(message.createReply());
-        Refresh();
+        refresh();
         return;
     }
     fail(QDBusError::UnknownMethod, member);

@@ -24,11 +24,11 @@ inline constexpr char kMprisPath[] = "/org/mpris/MediaPlayer2";
 inline constexpr char kTunavoInterface[] = "org.tunavo.Tunavo1";
 
 struct MprisSeams {
-    std::function<void()> Raise;
+    std::function<void()> raise;
     std::function<void()> Quit;
     // Appends the MP3s of the absolute paths and starts the first of them.
-    std::function<void(const std::vector<std::string>&)> OpenFiles;
-    std::string DesktopEntry;
+    std::function<void(const std::vector<std::string>&)> openFiles;
+    std::string desktopEntry;
 };
 
 class MprisService final : public QDBusVirtualObject {
@@ -39,28 +39,28 @@ class MprisService final : public QDBusVirtualObject {
     // Puts the player on bus under the well-known name or, while another
     // player holds that, under a name of its own as MPRIS says. False when
     // there is no bus to be on.
-    bool Register(QDBusConnection bus);
-    const QString& ServiceName() const { return serviceName_; }
+    bool registerOn(QDBusConnection bus);
+    const QString& serviceName() const { return serviceName_; }
 
     // The player's state may have changed: once the current event is done,
     // the properties that did change are signalled, in one signal each
     // interface.
-    void Refresh();
+    void refresh();
     // The device was sent to positionMs.
-    void Seeked(int64_t positionMs);
+    void seeked(int64_t positionMs);
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     QString introspect(const QString& path) const override;
 
     // What the member tables read.
-    PlayerIntents& Intents() { return intents_; }
-    const MprisSeams& Seams() const { return seams_; }
-    QVariantMap Metadata();
-    QDBusObjectPath TrackId();
+    PlayerIntents& intents() { return intents_; }
+    const MprisSeams& seams() const { return seams_; }
+    QVariantMap metadata();
+    QDBusObjectPath trackId();
 
   private:
-    void Handle(const QDBusMessage& message);
-    void Publish();
+    void handle(const QDBusMessage& message);
+    void publish();
     void Signal(const char* interface, const char* name, const QVariantList& arguments);
 
     struct TrackKey {

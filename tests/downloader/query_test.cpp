@@ -38,7 +38,6 @@ class Query : public testing::Test {
   protected:
     void SetUp() override {
         Fetches::clear();
-        brelix::setFetchObserver(catchFetch);
         query.HttpServer = server.url();
         query.UserName = "tunavo";
         query.Password = "http-pw";
@@ -51,9 +50,6 @@ class Query : public testing::Test {
     }
     void TearDown() override {
         EXPECT_TRUE(eventually([] { return brelix::moduleCount() == 0; })); // every worker ended
-        brelix::setFetchObserver(nullptr);
-        net::resetCreation();
-        net::resetLimits();
         Fetches::hold(-1);
     }
 
@@ -65,6 +61,7 @@ class Query : public testing::Test {
     }
     std::vector<Fetches::Caught> fetches() { return Fetches::all(); }
 
+    const brelix::ScopedFetchObserver observer{catchFetch};
     HttpTestServer server;
     brelix::ServiceQuery query;
 };
@@ -156,15 +153,16 @@ TEST_F(Query, WhichAnswersStartAFetch) {
 
 TEST_F(Query, GivesUpWhenAnObjectOrTheServerIsMissing) {
     server.answer(200, response("1234567host FILE=/a USER=u PWD=p"));
-    net::refuseCreation(net::NetObject::HttpRequest, true);
-    EXPECT_EQ(run(), 1u);
-    EXPECT_TRUE(server.requests().empty());
-    net::resetCreation();
-
-    net::refuseCreation(net::NetObject::XmlDocument, true);
-    EXPECT_EQ(run(), 1u);
-    EXPECT_EQ(server.requests().size(), 1u);
-    net::resetCreation();
+    {
+        const net::ScopedRefusal refused(net::NetObject::kHttpRequest);
+        EXPECT_EQ(run(), 1u);
+        EXPECT_TRUE(server.requests().empty());
+    }
+    {
+        const net::ScopedRefusal refused(net::NetObject::kXmlDocument);
+        EXPECT_EQ(run(), 1u);
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
 
     for (const char* url : {"http://127.0.0.1:1/ads", "ftp://127.0.0.1/ads", ""}) {
         query.HttpServer = url;
@@ -172,7 +170,7 @@ TEST_F(Query, GivesUpWhenAnObjectOrTheServerIsMissing) {
     }
     net::Limits l;
     l.totalMs = 300;
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     server.keepSilent();
     query.HttpServer = server.url();
     const Stopwatch watch;

@@ -26,16 +26,11 @@ class QueryTls : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(makeTestCertificates(dir.path(), &certs));
         Fetches::clear();
-        brelix::setFetchObserver(catchFetch);
         query.UserName = "tunavo";
         query.Password = "http-pw-17";
         query.ProgramID = "TNV";
         query.LocalFile = "/tmp/advflash.swf";
         query.Passive = 1;
-    }
-    void TearDown() override {
-        net::setExtraAuthorities("");
-        brelix::setFetchObserver(nullptr);
     }
 
     unsigned run() {
@@ -48,11 +43,12 @@ class QueryTls : public testing::Test {
                                "FILE=/b.swf USER=anon PWD=pw</FeedbackMsg></ResponseFromService>";
     TempDir dir;
     TestCertificates certs;
+    const brelix::ScopedFetchObserver observer{catchFetch};
     brelix::ServiceQuery query;
 };
 
 TEST_F(QueryTls, ATrustedPeerGetsTheExchangeAndTheCredentialsWhenItAsks) {
-    net::setExtraAuthorities(certs.authority);
+    const net::ScopedExtraAuthorities trusted(certs.authority);
     HttpsTestServer server(certs.cert, certs.key, dir.path(), answer, true);
     ASSERT_TRUE(server.running());
     query.HttpServer = server.url();
@@ -75,7 +71,7 @@ TEST_F(QueryTls, AnUntrustedOrWrongHostPeerFailsQuietlyAndHearsNothing) {
     };
     for (const Case& c : cases) {
         TempDir folder;
-        net::setExtraAuthorities(c.authorityAdded ? certs.authority : "");
+        const net::ScopedExtraAuthorities trusted(c.authorityAdded ? certs.authority : "");
         HttpsTestServer server(c.cert, c.key, folder.path(), answer, true);
         ASSERT_TRUE(server.running()) << c.what;
         query.HttpServer = server.url();

@@ -31,7 +31,6 @@ class Worker : public testing::Test {
   protected:
     void SetUp() override {
         Queries::clear();
-        brelix::setQueryObserver(Queries::catchOne);
         com::IUnknown* unknown = brelix::CKwFile::create();
         ASSERT_NE(unknown, nullptr);
         ASSERT_EQ(unknown->QueryInterface(brelix::IID_IKwFile, reinterpret_cast<void**>(&object)),
@@ -42,7 +41,6 @@ class Worker : public testing::Test {
         if (object)
             object->Release();
         EXPECT_TRUE(eventually([] { return brelix::moduleCount() == 0; })); // every worker ended
-        brelix::setQueryObserver(nullptr);
         Queries::hold(-1);
     }
 
@@ -57,6 +55,7 @@ class Worker : public testing::Test {
     }
     std::vector<Queries::Caught> waitForBlocks(std::size_t n) { return Queries::waitFor(n, 10s); }
 
+    const brelix::ScopedQueryObserver observer{Queries::catchOne};
     com::IDispatch* object = nullptr;
 };
 
@@ -162,7 +161,7 @@ TEST_F(Worker, ProcessExitsCleanlyWhileAWorkerRuns) {
         if (run() != com::S_OK || waitForBlocks(1).size() != 1)
             ::_exit(2);
         object->Release();
-        std::exit(0);
+        std::exit(0); // NOLINT(concurrency-mt-unsafe): exiting beside the worker is the test
     }
     // The exit waits a few seconds for the worker, never for ever.
     int status = 0;

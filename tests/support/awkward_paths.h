@@ -11,7 +11,7 @@ struct AwkwardPath {
     std::string name;
 };
 
-inline std::vector<AwkwardPath> AwkwardPaths() {
+inline std::vector<AwkwardPath> awkwardPaths() {
     std::string deep; // 3,000 bytes of folders below the test's root
     for (int i = 0; deep.size() < 2900; ++i)
         deep += (i ? "/" : "") + std::to_string(i) + "-" + std::string(110, 'f');

@@ -14,7 +14,7 @@ namespace mp3fixture {
 
 // Noise differs in every stretch from every other, so that a gap, repeat or
 // skip in what is played shows where a sine would hide it.
-enum class Signal { Sine, Noise };
+enum class Signal { kSine, kNoise };
 
 inline void put16(std::string& s, uint16_t v) {
     s += static_cast<char>(v & 0xFF);
@@ -34,7 +34,7 @@ inline std::string wav(double seconds, Signal signal) {
     uint32_t seed = 12345;
     for (uint32_t i = 0; i < frames; ++i) {
         int16_t v;
-        if (signal == Signal::Sine) {
+        if (signal == Signal::kSine) {
             v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
         } else {
             seed = seed * 1664525u + 1013904223u;
@@ -71,7 +71,7 @@ inline std::string shellQuote(const std::string& s) {
 // ("-b 128", "-V 4 -t"). lame works under plain names beside path, so that
 // any name (one that is not UTF-8, say) can be made. False when lame fails.
 inline bool makeMp3(const std::string& path, double seconds, const std::string& lameOptions,
-                    mp3fixture::Signal signal = mp3fixture::Signal::Sine) {
+                    mp3fixture::Signal signal = mp3fixture::Signal::kSine) {
     const std::string plain = path.substr(0, path.find_last_of('/') + 1) + "encoding";
     writeFile(plain + ".wav", mp3fixture::wav(seconds, signal));
     const std::string command = "lame --quiet " + lameOptions + " " +

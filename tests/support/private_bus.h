@@ -29,7 +29,7 @@ class PrivateBus {
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     // Empty when the daemon did not start.
-    const QString& Address() const { return address_; }
+    const QString& address() const { return address_; }
 
   private:
     QProcess daemon_;

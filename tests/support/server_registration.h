@@ -8,9 +8,10 @@
 
 #include <string>
 
-// need: the exports the library must have (ServerLibrary::Export bits).
+// need: the exports the library must have (ServerLibrary::kExport bits).
 inline testing::AssertionResult
-registerServerLibrary(const std::string& path, unsigned need = com::ServerLibrary::RegisterServer) {
+registerServerLibrary(const std::string& path,
+                      unsigned need = com::ServerLibrary::kExportRegisterServer) {
     com::HRESULT hr;
     std::string error;
     auto lib = com::ServerLibrary::open(path, need, &hr, &error);

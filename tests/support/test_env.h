@@ -29,6 +29,8 @@ class TempDir {
     std::string path_;
 };
 
+// Use it only while no other thread of the test runs: setenv races with getenv.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 class EnvVar {
   public:
     EnvVar(const char* name, const char* value) : name_(name) {
@@ -53,3 +55,4 @@ class EnvVar {
     std::string old_;
     bool hadOld_ = false;
 };
+// NOLINTEND(concurrency-mt-unsafe)

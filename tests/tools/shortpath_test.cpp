@@ -51,7 +51,7 @@ TEST(ShortpathTool, PrintsTheDrivePathAndTheShortPathOfEachFile) {
     EnvVar registry("TUNAVO_REGISTRY", (dir / "registry.reg").c_str());
     std::vector<std::string> args, expected;
     const files::DriveMap map = files::DriveMap::fromSystem();
-    for (const AwkwardPath& a : AwkwardPaths()) {
+    for (const AwkwardPath& a : awkwardPaths()) {
         if (a.name.find('\n') != std::string::npos)
             continue; // one line per file
         std::filesystem::create_directories(dir / a.folder);

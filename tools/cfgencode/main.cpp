@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::string lines;
     for (int i = 0; i < 4; ++i) {
         std::size_t badAt = 0;
-        const auto encoded = tunavo::mdlCrypt::EncodeDigitPairs(values[i], &badAt);
+        const auto encoded = tunavo::mdlCrypt::encodeDigitPairs(values[i], &badAt);
         if (!encoded) {
             // The position only: the value may be the password.
             if (badAt >= tunavo::mdlCrypt::kMaxPairs)

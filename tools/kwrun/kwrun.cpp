@@ -16,6 +16,7 @@
 #include "platform/com/creation.h"
 #include "platform/com/ole.h"
 #include "platform/com/progid.h"
+#include "platform/com/ref.h"
 
 #include <cerrno>
 #include <chrono>
@@ -56,7 +57,7 @@ bool parseInteger(const std::string& text, long min, long max, long& out) {
 }
 
 // The value in the type the player writes for this property.
-bool makeValue(const brelix::MemberInfo& m, std::string text, com::VARIANT& v) {
+bool makeValue(const brelix::MemberInfo& m, const std::string& text, com::VARIANT& v) {
     long n = 0;
     switch (m.type) {
     case com::VT_BSTR:
@@ -110,10 +111,10 @@ int run(double waitSeconds, std::vector<Put>& puts) {
     const std::u16string progId = com::wideFromUtf8(brelix::kProgId);
     com::HRESULT hr = com::CLSIDFromProgID(progId.c_str(), &clsid);
     report("CLSIDFromProgID", hr);
-    com::IDispatch* object = nullptr;
+    com::Ref<com::IDispatch> object;
     if (com::SUCCEEDED(hr)) {
         hr = com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, brelix::IID_IKwFile,
-                                   reinterpret_cast<void**>(&object));
+                                   object.putVoid());
         report("CoCreateInstance", hr);
     }
     if (!object) {
@@ -139,7 +140,7 @@ int run(double waitSeconds, std::vector<Put>& puts) {
     }
     com::SysFreeString(info.bstrSource);
     com::SysFreeString(info.bstrDescription);
-    object->Release();
+    object.reset();
     if (waitSeconds > 0)
         waitForWorkers(waitSeconds);
     com::OleUninitialize();

@@ -136,14 +136,8 @@ Bytes defineText(uint16_t id, uint16_t fontId, Rgba color, int32_t x, int32_t y,
     return w.take();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkbanner OUT.swf\n");
-        return 2;
-    }
-    MovieWriter movie(kWidth, kHeight, 12, 6);
+// The background and characters 1 to 6.
+void defineCharacters(MovieWriter& movie) {
     BitWriter bg;
     rgb(bg, {16, 24, 48});
     movie.add(9, bg.take());
@@ -151,7 +145,7 @@ int main(int argc, char** argv) {
     // 1: the strip, a horizontal gradient from night blue to teal.
     ShapeWriter strip(3);
     Fill grad;
-    grad.kind = Fill::Linear;
+    grad.kind = Fill::Kind::kLinear;
     grad.m = {kWidth / 32768.0, 0, 0, 1, kWidth / 2, 0};
     grad.stops = {{0, {20, 30, 80}}, {160, {20, 110, 140}}, {255, {30, 170, 150}}};
     strip.rectangle(0, 0, kWidth, kHeight, strip.addFill(grad));
@@ -160,7 +154,7 @@ int main(int argc, char** argv) {
     // 2: the sweeping light, a soft white radial blob.
     ShapeWriter light(3);
     Fill glow;
-    glow.kind = Fill::Radial;
+    glow.kind = Fill::Kind::kRadial;
     glow.m = {900 / 16384.0, 0, 0, 900 / 16384.0, 0, 0};
     glow.stops = {{0, {255, 255, 255, 90}}, {255, {255, 255, 255, 0}}};
     light.rectangle(-900, -900, 900, 900, light.addFill(glow));
@@ -181,7 +175,10 @@ int main(int argc, char** argv) {
                                                       {3, adv(560)}, {4, adv(520)}, {5, adv(520)}};
     movie.add(11, defineText(5, 4, {0, 0, 0}, 340, 490, height, name));
     movie.add(11, defineText(6, 4, {255, 255, 255}, 320, 470, height, name));
+}
 
+// The first frame's display list: strip, light, shadow, name and the five bars.
+void placeCharacters(MovieWriter& movie) {
     Place p;
     p.depth = 1;
     p.characterId = 1;
@@ -207,6 +204,10 @@ int main(int argc, char** argv) {
         bp.characterId = 3;
         movie.add(26, placeObject2(bp));
     }
+}
+
+// Each frame moves the light along the strip and sets the bars' levels.
+void animate(MovieWriter& movie) {
     for (int f = 0; f < kFrames; ++f) {
         const double t = double(f) / kFrames;
         Place lp;
@@ -229,6 +230,19 @@ int main(int argc, char** argv) {
         }
         movie.showFrame();
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkbanner OUT.swf\n");
+        return 2;
+    }
+    MovieWriter movie(kWidth, kHeight, 12, 6);
+    defineCharacters(movie);
+    placeCharacters(movie);
+    animate(movie);
     if (!writeFile(argv[1], movie.finish('C'))) {
         std::fprintf(stderr, "mkbanner: cannot write %s\n", argv[1]);
         return 1;

@@ -196,24 +196,24 @@ unsigned ubits(uint32_t v) {
 void writeFill(BitWriter& w, int version, const Fill& f) {
     auto color = [&](Rgba c) { version >= 3 ? rgba(w, c) : rgb(w, c); };
     switch (f.kind) {
-    case Fill::Solid:
+    case Fill::Kind::kSolid:
         w.u8(0x00);
         color(f.color);
         break;
-    case Fill::Linear:
-    case Fill::Radial:
-    case Fill::Focal:
-        w.u8(f.kind == Fill::Linear ? 0x10 : f.kind == Fill::Radial ? 0x12 : 0x13);
+    case Fill::Kind::kLinear:
+    case Fill::Kind::kRadial:
+    case Fill::Kind::kFocal:
+        w.u8(f.kind == Fill::Kind::kLinear ? 0x10 : f.kind == Fill::Kind::kRadial ? 0x12 : 0x13);
         matrix(w, f.m);
         w.u8(static_cast<uint8_t>(f.stops.size()));
         for (const auto& [ratio, c] : f.stops) {
             w.u8(ratio);
             color(c);
         }
-        if (f.kind == Fill::Focal)
+        if (f.kind == Fill::Kind::kFocal)
             w.u16(static_cast<uint16_t>(static_cast<int16_t>(f.focal * 256)));
         break;
-    case Fill::Bitmap:
+    case Fill::Kind::kBitmap:
         w.u8(f.clipped ? 0x41 : 0x40);
         w.u16(f.bitmapId);
         matrix(w, f.m);

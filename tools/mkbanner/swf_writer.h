@@ -48,7 +48,7 @@ void rgba(BitWriter& w, Rgba c);
 void cxform(BitWriter& w, const int16_t mul[4], const int16_t add[4]);
 
 struct Fill {
-    enum Kind { Solid, Linear, Radial, Focal, Bitmap } kind = Solid;
+    enum class Kind { kSolid, kLinear, kRadial, kFocal, kBitmap } kind = Kind::kSolid;
     Rgba color{0, 0, 0};
     Mat m;
     std::vector<std::pair<uint8_t, Rgba>> stops;

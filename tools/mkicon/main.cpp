@@ -1,7 +1,7 @@
 // mkicon: writes the player's painted icon as the PNGs of a hicolor icon theme.
 //
 //   mkicon OUTDIR NAME    writes OUTDIR/hicolor/NxN/apps/NAME.png
-#include "player/main/artwork.h"
+#include "player/main/window/artwork.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
             QStringLiteral("%1/hicolor/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
         const QString file =
             folder + QStringLiteral("/%1.png").arg(QString::fromLocal8Bit(argv[2]));
-        if (!QDir().mkpath(folder) || !tunavo::AppIconPixmap(size).save(file, "PNG")) {
+        if (!QDir().mkpath(folder) || !tunavo::appIconPixmap(size).save(file, "PNG")) {
             std::fprintf(stderr, "mkicon: cannot write %s\n", qPrintable(file));
             return 2;
         }

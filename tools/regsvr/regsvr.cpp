@@ -16,11 +16,15 @@
 
 namespace {
 
-enum Exit { kOk = 0, kUsage = 1, kLoad = 3, kExport = 4, kCallFailed = 5 };
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitLoad = 3;
+constexpr int kExitExport = 4;
+constexpr int kExitCallFailed = 5;
 
 int usage() {
     std::fprintf(stderr, "usage: regsvr [-u | -r] LIBRARY\n");
-    return kUsage;
+    return kExitUsage;
 }
 
 // dlopen searches the library path for a bare name; a file name is meant here.
@@ -34,7 +38,7 @@ int listResources(const std::string& path) {
     std::string error;
     if (com::FAILED(com::readResources(path, &resources, &error))) {
         std::fprintf(stderr, "regsvr: %s\n", error.c_str());
-        return kLoad;
+        return kExitLoad;
     }
     for (const com::Resource& r : resources) {
         std::string text = r.data;
@@ -45,23 +49,23 @@ int listResources(const std::string& path) {
         if (!text.empty() && text.back() != '\n')
             std::printf("\n");
     }
-    return kOk;
+    return kExitOk;
 }
 
 int callServer(const std::string& path, bool unregister) {
-    const auto need =
-        unregister ? com::ServerLibrary::UnregisterServer : com::ServerLibrary::RegisterServer;
+    const auto need = unregister ? com::ServerLibrary::kExportUnregisterServer
+                                 : com::ServerLibrary::kExportRegisterServer;
     com::HRESULT hr = com::S_OK;
     std::string error;
     auto lib = com::ServerLibrary::open(path, need, &hr, &error);
     if (!lib) {
         std::fprintf(stderr, "regsvr: %s\n", error.c_str());
-        return hr == com::CO_E_ERRORINDLL ? kExport : kLoad;
+        return hr == com::CO_E_ERRORINDLL ? kExitExport : kExitLoad;
     }
     const char* name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     hr = unregister ? lib->unregisterServer()() : lib->registerServer()();
     std::printf("%s in %s returned %s\n", name, path.c_str(), com::hresultText(hr).c_str());
-    return com::FAILED(hr) ? kCallFailed : kOk;
+    return com::FAILED(hr) ? kExitCallFailed : kExitOk;
 }
 
 } // namespace

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         return usage();
     // Image plugins (PNG and GIF inside a movie) need an application object, not a screen.
     if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     auto movie = swf::loadMovieFile(moviePath);
     if (!movie) {

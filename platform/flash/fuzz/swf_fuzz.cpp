@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.gotoFrame(0);
     player.tick();
     for (const auto& [id, ch] : movie->dictionary)
-        if (ch.kind == swf::Character::MorphKind)
+        if (ch.kind == swf::Character::Kind::kMorph)
             swf::morphAt(*ch.morph, 0.5);
     return 0;
 }

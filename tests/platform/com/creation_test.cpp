@@ -78,9 +78,9 @@ TEST_F(Creation, FailuresToCreateLoadNothing) {
 TEST(ServerLibrary, SaysWhichExportIsMissing) {
     com::HRESULT hr = com::S_OK;
     std::string error;
-    EXPECT_EQ(
-        com::ServerLibrary::open("libm.so.6", com::ServerLibrary::RegisterServer, &hr, &error),
-        nullptr);
+    EXPECT_EQ(com::ServerLibrary::open("libm.so.6", com::ServerLibrary::kExportRegisterServer, &hr,
+                                       &error),
+              nullptr);
     EXPECT_EQ(hr, com::CO_E_ERRORINDLL);
     EXPECT_NE(error.find("missing export DllRegisterServer"), std::string::npos) << error;
     auto lib = com::ServerLibrary::open("libm.so.6", 0, &hr, &error); // nothing needed

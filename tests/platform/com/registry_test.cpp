@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +137,11 @@ TEST_F(Registry, DefaultPathFollowsTheEnvironment) {
     }
     EnvVar xdg("XDG_DATA_HOME", nullptr);
     EXPECT_EQ(com::reg::defaultRegistryPath(), "/home/u/.local/share/tunavo/registry.reg");
+    EnvVar noHome("HOME", nullptr);
+    const passwd* user = ::getpwuid(::getuid()); // NOLINT(concurrency-mt-unsafe): one thread here
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(com::reg::defaultRegistryPath(),
+              std::string(user->pw_dir) + "/.local/share/tunavo/registry.reg");
 }
 
 // Two processes writing at once lose none of each other's keys.

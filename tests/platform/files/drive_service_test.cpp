@@ -18,14 +18,14 @@ TEST(DriveType, FromFileSystemTypeAndRemovability) {
         int kind;
     };
     const Case cases[] = {
-        {"ext4", false, files::kFixed},         {"vfat", true, files::kRemovable},
-        {"iso9660", true, files::kCdRom},       {"udf", false, files::kCdRom},
-        {"nfs4", false, files::kNetwork},       {"cifs", false, files::kNetwork},
-        {"fuse.sshfs", false, files::kNetwork}, {"tmpfs", false, files::kRamDisk},
-        {"ramfs", false, files::kRamDisk},      {"btrfs", false, files::kFixed},
+        {"ext4", false, files::kDriveFixed},         {"vfat", true, files::kDriveRemovable},
+        {"iso9660", true, files::kDriveCdRom},       {"udf", false, files::kDriveCdRom},
+        {"nfs4", false, files::kDriveNetwork},       {"cifs", false, files::kDriveNetwork},
+        {"fuse.sshfs", false, files::kDriveNetwork}, {"tmpfs", false, files::kDriveRamDisk},
+        {"ramfs", false, files::kDriveRamDisk},      {"btrfs", false, files::kDriveFixed},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.kind, files::DriveTypeOf(c.fsType, c.removable)) << c.fsType;
+        EXPECT_EQ(c.kind, files::driveTypeOf(c.fsType, c.removable)) << c.fsType;
 }
 
 // A sysfs, a by-label folder and a mounts file of our own.
@@ -68,20 +68,20 @@ class DriveServiceTest : public ::testing::Test {
 };
 
 TEST_F(DriveServiceTest, RemovabilityAndLabelsComeFromTheDevice) {
-    EXPECT_TRUE(files::IsRemovableDevice(root_ + "/dev/sdb1", paths_.sysBlock));
-    EXPECT_FALSE(files::IsRemovableDevice(root_ + "/dev/sda1", paths_.sysBlock));
-    EXPECT_TRUE(files::IsRemovableDevice(root_ + "/dev/sr0", paths_.sysBlock));
-    EXPECT_FALSE(files::IsRemovableDevice("server:/export", paths_.sysBlock));
-    EXPECT_FALSE(files::IsRemovableDevice(root_ + "/dev/none", paths_.sysBlock));
+    EXPECT_TRUE(files::isRemovableDevice(root_ + "/dev/sdb1", paths_.sysBlock));
+    EXPECT_FALSE(files::isRemovableDevice(root_ + "/dev/sda1", paths_.sysBlock));
+    EXPECT_TRUE(files::isRemovableDevice(root_ + "/dev/sr0", paths_.sysBlock));
+    EXPECT_FALSE(files::isRemovableDevice("server:/export", paths_.sysBlock));
+    EXPECT_FALSE(files::isRemovableDevice(root_ + "/dev/none", paths_.sysBlock));
 
-    EXPECT_EQ("USB STICK", files::VolumeLabelOf(root_ + "/dev/sdb1", paths_.byLabel));
-    EXPECT_EQ("Music (old)", files::VolumeLabelOf(root_ + "/dev/sr0", paths_.byLabel));
-    EXPECT_EQ("", files::VolumeLabelOf(root_ + "/dev/sda1", paths_.byLabel));
-    EXPECT_EQ("", files::VolumeLabelOf(root_ + "/dev/sdb1", root_ + "/no-such-folder"));
+    EXPECT_EQ("USB STICK", files::volumeLabelOf(root_ + "/dev/sdb1", paths_.byLabel));
+    EXPECT_EQ("Music (old)", files::volumeLabelOf(root_ + "/dev/sr0", paths_.byLabel));
+    EXPECT_EQ("", files::volumeLabelOf(root_ + "/dev/sda1", paths_.byLabel));
+    EXPECT_EQ("", files::volumeLabelOf(root_ + "/dev/sdb1", root_ + "/no-such-folder"));
 }
 
 TEST_F(DriveServiceTest, SystemObjectListsTheDriveMapWithKindsAndLabels) {
-    auto fso = files::CreateSystemFileSystemObject(paths_);
+    auto fso = files::createSystemFileSystemObject(paths_);
     const auto drives = fso->Drives();
     // C: is the root; the rest follow in mount-point order; the missing
     // mount point, /proc and the tmpfs outside /tmp and /media get no letter.
@@ -91,11 +91,11 @@ TEST_F(DriveServiceTest, SystemObjectListsTheDriveMapWithKindsAndLabels) {
         int kind;
         const char* label;
     };
-    const Want want[] = {{'C', files::kFixed, ""},
-                         {'D', files::kRamDisk, ""}, // /tmp, which the user can write to
-                         {'E', files::kCdRom, "Music (old)"},
-                         {'F', files::kFixed, ""},
-                         {'G', files::kRemovable, "USB STICK"}};
+    const Want want[] = {{'C', files::kDriveFixed, ""},
+                         {'D', files::kDriveRamDisk, ""}, // /tmp, which the user can write to
+                         {'E', files::kDriveCdRom, "Music (old)"},
+                         {'F', files::kDriveFixed, ""},
+                         {'G', files::kDriveRemovable, "USB STICK"}};
     for (size_t i = 0; i < drives.size(); ++i) {
         EXPECT_EQ(want[i].letter, drives[i].DriveLetter);
         EXPECT_EQ(want[i].kind, drives[i].DriveType) << want[i].letter;

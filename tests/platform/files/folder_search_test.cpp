@@ -42,7 +42,7 @@ TEST(FolderSearchPattern, FollowsTheWindowsRules) {
         {"\xC3\x84*", "\xC3\xA4.mp3", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.matches, files::MatchesPattern(c.pattern, c.name))
+        EXPECT_EQ(c.matches, files::matchesPattern(c.pattern, c.name))
             << c.pattern << " vs " << c.name;
 }
 
@@ -65,7 +65,7 @@ class FolderSearchTest : public ::testing::Test {
     std::map<std::string, files::FindDataA> Search(const std::string& pattern) {
         std::map<std::string, files::FindDataA> found;
         files::FindDataA data;
-        files::FindHandle h = files::FindFirstFileWith(resolve_, pattern.c_str(), &data);
+        files::FindHandle h = files::findFirstFileWith(resolve_, pattern.c_str(), &data);
         if (h == files::kInvalidFindHandle)
             return found;
         do
@@ -144,7 +144,7 @@ TEST_F(FolderSearchTest, GivesNamesInOrderWithoutCaseAndBackslashesAsSlashes) {
     auto inOrder = [&](const std::string& pattern) {
         std::vector<std::string> names;
         files::FindDataA data;
-        files::FindHandle h = files::FindFirstFileWith(resolve, pattern.c_str(), &data);
+        files::FindHandle h = files::findFirstFileWith(resolve, pattern.c_str(), &data);
         for (bool more = h != files::kInvalidFindHandle; more;
              more = files::FindNextFileA(h, &data))
             names.push_back(data.cFileName);
@@ -171,8 +171,8 @@ TEST_F(FolderSearchTest, GivesNamesInOrderWithoutCaseAndBackslashesAsSlashes) {
 TEST_F(FolderSearchTest, FailsForMissingUnmappedAndUnreadableFolders) {
     files::FindDataA data;
     EXPECT_EQ(files::kInvalidFindHandle,
-              files::FindFirstFileWith(resolve_, "C:\\missing\\*.*", &data));
-    EXPECT_EQ(files::kInvalidFindHandle, files::FindFirstFileWith(resolve_, "Q:\\*.*", &data));
+              files::findFirstFileWith(resolve_, "C:\\missing\\*.*", &data));
+    EXPECT_EQ(files::kInvalidFindHandle, files::findFirstFileWith(resolve_, "Q:\\*.*", &data));
     EXPECT_EQ(0, files::FindNextFileA(files::kInvalidFindHandle, &data));
     EXPECT_EQ(0, files::FindClose(files::kInvalidFindHandle));
 }
@@ -183,7 +183,7 @@ TEST_F(FolderSearchTest, NoFolderPartSearchesTheWorkingFolder) {
     ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
     ASSERT_EQ(0, chdir(root_.c_str()));
     files::FindDataA data;
-    files::FindHandle h = files::FindFirstFileWith(resolve_, "*.mp3", &data);
+    files::FindHandle h = files::findFirstFileWith(resolve_, "*.mp3", &data);
     ASSERT_EQ(0, chdir(previous));
     ASSERT_NE(files::kInvalidFindHandle, h);
     EXPECT_STREQ("here.mp3", data.cFileName);

@@ -39,13 +39,13 @@ TEST(NameOrderTest, FoldsCaseAcrossScriptsAndKeepsBytesThatAreNotUtf8) {
         {"\xED\xA0\x80", U"\u00ED\u00A0\u0080"}, // a surrogate
     };
     for (const auto& k : keys)
-        EXPECT_TRUE(k.key == files::NameOrderKey(k.name)) << k.name;
+        EXPECT_TRUE(k.key == files::nameOrderKey(k.name)) << k.name;
 
-    EXPECT_TRUE(files::NameBefore("Song.mp3", "song.mp3")); // equal keys: by bytes
-    EXPECT_FALSE(files::NameBefore("song.mp3", "Song.mp3"));
-    EXPECT_FALSE(files::NameBefore("x", "x"));
-    EXPECT_TRUE(files::NameBefore("apple", "Banana"));
-    EXPECT_TRUE(files::NameBefore("\xD0\xB0\xD0\xB1", "\xD0\x91\xD0\x92")); // аб before БВ
+    EXPECT_TRUE(files::nameBefore("Song.mp3", "song.mp3")); // equal keys: by bytes
+    EXPECT_FALSE(files::nameBefore("song.mp3", "Song.mp3"));
+    EXPECT_FALSE(files::nameBefore("x", "x"));
+    EXPECT_TRUE(files::nameBefore("apple", "Banana"));
+    EXPECT_TRUE(files::nameBefore("\xD0\xB0\xD0\xB1", "\xD0\x91\xD0\x92")); // аб before БВ
 }
 
 } // namespace

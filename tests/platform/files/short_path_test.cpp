@@ -60,7 +60,7 @@ TEST_F(ShortPathTest, FillsTheBufferOrSaysHowMuchItNeeds) {
 }
 
 TEST_F(ShortPathTest, EveryFileHasAShortFormThatFitsMaxPathAndLeadsBackToIt) {
-    for (const AwkwardPath& a : AwkwardPaths()) {
+    for (const AwkwardPath& a : awkwardPaths()) {
         SCOPED_TRACE(a.what);
         std::filesystem::create_directories(dir_ + "/" + a.folder);
         const std::string path = dir_ + "/" + a.folder + "/" + a.name;

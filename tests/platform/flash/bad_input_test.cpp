@@ -25,7 +25,7 @@ Bytes sampleMovie(char compression) {
     m.add(32, rectShape(1, 3, 0, 0, 1000, 1000, solid(255, 0, 0)));
     swfw::ShapeWriter s(3);
     swfw::Fill g;
-    g.kind = swfw::Fill::Linear;
+    g.kind = swfw::Fill::Kind::kLinear;
     g.m = {0.05, 0, 0, 0.05, 500, 500};
     g.stops = {{0, {0, 0, 0}}, {255, {0, 255, 0}}};
     const uint32_t fill = s.addFill(g), line = s.addLine({40, {0, 0, 255}});

@@ -103,7 +103,7 @@ class FlashControlTest : public ::testing::Test {
     // Whether the movie loaded, as the control reports it; a load that never
     // reports, even a failed one, fails the test.
     bool load(const QString& path) {
-        QSignalSpy spy(&control_, &FlashControl::movieLoaded);
+        QSignalSpy spy(&control_, &flash::FlashControl::movieLoaded);
         control_.setMovie(path);
         if (!spy.wait(5000)) {
             ADD_FAILURE() << "no report of the load of " << path.toStdString();
@@ -115,7 +115,7 @@ class FlashControlTest : public ::testing::Test {
     QRgb centre() { return control_.grab().toImage().pixel(50, 25); }
 
     QTemporaryDir dir_;
-    FlashControl control_;
+    flash::FlashControl control_;
 };
 
 TEST_F(FlashControlTest, MissingOrInvalidMovieShowsTheEmptyStrip) {
@@ -304,11 +304,12 @@ TEST_F(FlashControlTest, OneFrameMovieIsPaintedOnceAndStopsTicking) {
 TEST_F(FlashControlTest, HiddenOrCoveredStripDoesNotTick) {
     const struct {
         const char* how;
-        std::function<void(FlashControl&)> away, back;
+        std::function<void(flash::FlashControl&)> away, back;
     } ways[] = {
-        {"hidden", [](FlashControl& c) { c.hide(); }, [](FlashControl& c) { c.show(); }},
-        {"covered", [](FlashControl& c) { c.setCovered(true); },
-         [](FlashControl& c) { c.setCovered(false); }},
+        {"hidden", [](flash::FlashControl& c) { c.hide(); },
+         [](flash::FlashControl& c) { c.show(); }},
+        {"covered", [](flash::FlashControl& c) { c.setCovered(true); },
+         [](flash::FlashControl& c) { c.setCovered(false); }},
     };
     ASSERT_TRUE(load(write("m.swf", twoColourMovie(2))));
     for (const auto& way : ways) {
@@ -326,10 +327,10 @@ TEST_F(FlashControlTest, HiddenOrCoveredStripDoesNotTick) {
 
 TEST_F(FlashControlTest, StripInAMinimisedWindowDoesNotTick) {
     QWidget window;
-    auto* strip = new FlashControl(&window);
+    auto* strip = new flash::FlashControl(&window);
     strip->resize(100, 50);
     window.show();
-    QSignalSpy spy(strip, &FlashControl::movieLoaded);
+    QSignalSpy spy(strip, &flash::FlashControl::movieLoaded);
     strip->setMovie(write("m.swf", twoColourMovie(2)));
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_TRUE(strip->ticking());

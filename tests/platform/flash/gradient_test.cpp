@@ -37,16 +37,16 @@ TEST(GradientRamp, EntriesFollowTheStopsInFileOrder) {
         int entry;
         QRgb want;
     };
-    FillStyle linearLight = gradient(FillStyle::Linear, {{0, kBlack}, {255, kWhite}});
+    FillStyle linearLight = gradient(FillStyle::Kind::kLinear, {{0, kBlack}, {255, kWhite}});
     linearLight.linearRgb = true;
     // Stops out of order, as a reference movie has them: green at 80 is
     // followed by cyan at 50, which then blends towards magenta at 100.
-    const FillStyle unordered =
-        gradient(FillStyle::Linear, {{31, kRed}, {80, kGreen}, {50, kCyan}, {100, kMagenta}});
+    const FillStyle unordered = gradient(FillStyle::Kind::kLinear,
+                                         {{31, kRed}, {80, kGreen}, {50, kCyan}, {100, kMagenta}});
     const FillStyle step =
-        gradient(FillStyle::Linear, {{0, kRed}, {128, kRed}, {128, kBlue}, {255, kBlue}});
+        gradient(FillStyle::Kind::kLinear, {{0, kRed}, {128, kRed}, {128, kBlue}, {255, kBlue}});
     const Case cases[] = {
-        {"blend halfway", gradient(FillStyle::Linear, {{0, kRed}, {254, kBlue}}), 127,
+        {"blend halfway", gradient(FillStyle::Kind::kLinear, {{0, kRed}, {254, kBlue}}), 127,
          qRgba(127, 0, 127, 255)},
         {"before the first stop", unordered, 20, qRgba(255, 0, 0, 255)},
         {"at a stop", unordered, 80, qRgba(0, 255, 0, 255)},
@@ -67,7 +67,7 @@ TEST(GradientRamp, ColourTransformAppliesToTheStops) {
     cx.mul[0] = 0;
     cx.add[1] = 255;
     const swf::GradientRamp ramp =
-        swf::gradientRamp(gradient(FillStyle::Linear, {{0, kRed}, {255, kBlue}}), cx);
+        swf::gradientRamp(gradient(FillStyle::Kind::kLinear, {{0, kRed}, {255, kBlue}}), cx);
     EXPECT_EQ(hex(ramp[0]), hex(qRgba(0, 255, 0, 255)));
     EXPECT_EQ(hex(ramp[255]), hex(qRgba(0, 255, 255, 255)));
 }
@@ -88,16 +88,16 @@ TEST(GradientImage, PixelsTakeTheirRampEntryAndSpreadBeyond) {
         int entry; // ramp entry it shows
     };
     const Case cases[] = {
-        {"linear, inside", FillStyle::Linear, 0, 10, 0, 10},
-        {"linear, padded after", FillStyle::Linear, 0, 300, 0, 255},
-        {"linear, padded before", FillStyle::Linear, 0, -20, 0, 0},
-        {"linear, reflected", FillStyle::Linear, 1, 266, 0, 245},
-        {"linear, repeated", FillStyle::Linear, 2, 266, 0, 10},
-        {"radial, centre", FillStyle::Radial, 0, 128, 128, 0},
-        {"radial, outside", FillStyle::Radial, 0, 0, 0, 255},
+        {"linear, inside", FillStyle::Kind::kLinear, 0, 10, 0, 10},
+        {"linear, padded after", FillStyle::Kind::kLinear, 0, 300, 0, 255},
+        {"linear, padded before", FillStyle::Kind::kLinear, 0, -20, 0, 0},
+        {"linear, reflected", FillStyle::Kind::kLinear, 1, 266, 0, 245},
+        {"linear, repeated", FillStyle::Kind::kLinear, 2, 266, 0, 10},
+        {"radial, centre", FillStyle::Kind::kRadial, 0, 128, 128, 0},
+        {"radial, outside", FillStyle::Kind::kRadial, 0, 0, 0, 255},
     };
     // A ramp whose entries all differ, so that the entry shown can be told.
-    const FillStyle ramp = gradient(FillStyle::Linear, {{0, kBlack}, {255, kWhite}});
+    const FillStyle ramp = gradient(FillStyle::Kind::kLinear, {{0, kBlack}, {255, kWhite}});
     const swf::GradientRamp colours = swf::gradientRamp(ramp, swf::ColorTransform{});
     for (const Case& c : cases) {
         const FillStyle fill = gradient(c.kind, ramp.stops, c.spread);
@@ -109,7 +109,7 @@ TEST(GradientImage, PixelsTakeTheirRampEntryAndSpreadBeyond) {
 }
 
 TEST(GradientImage, FocalGradientStartsAtItsFocalPoint) {
-    FillStyle fill = gradient(FillStyle::Focal, {{0, kBlack}, {255, kWhite}});
+    FillStyle fill = gradient(FillStyle::Kind::kFocal, {{0, kBlack}, {255, kWhite}});
     fill.focal = 0.5; // half the radius right of the centre: device (192, 128)
     const swf::GradientRamp colours = swf::gradientRamp(fill, swf::ColorTransform{});
     const QImage img =

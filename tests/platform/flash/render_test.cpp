@@ -43,7 +43,7 @@ Bytes bitmapMovie(uint16_t code, const Bytes& body, const Bytes& tables = {}) {
         m.add(8, tables);
     m.add(code, body);
     swfw::Fill f;
-    f.kind = swfw::Fill::Bitmap;
+    f.kind = swfw::Fill::Kind::kBitmap;
     f.bitmapId = 1;
     f.m = {20, 0, 0, 20, 0, 0}; // one bitmap pixel per stage pixel
     m.add(32, rectShape(2, 3, 0, 0, 1000, 1000, f));
@@ -127,8 +127,8 @@ TEST(FlashRender, GradientsRunBetweenTheirStops) {
         swfw::Fill::Kind kind;
         QPoint a, b; // probes near the first and the last stop
     };
-    for (const Case& c : {Case{swfw::Fill::Linear, {2, 25}, {97, 25}},
-                          Case{swfw::Fill::Radial, {50, 25}, {50 + 48, 25}}}) {
+    for (const Case& c : {Case{swfw::Fill::Kind::kLinear, {2, 25}, {97, 25}},
+                          Case{swfw::Fill::Kind::kRadial, {50, 25}, {50 + 48, 25}}}) {
         QImage img = drawGradient(c.kind, {{0, {255, 0, 0}}, {255, {0, 0, 255}}});
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(near(img.pixel(c.a), kRed, 24)) << std::hex << img.pixel(c.a);
@@ -576,15 +576,15 @@ TEST(FlashRender, GradientStopsSharingARatioMakeAHardStep) {
         swfw::Fill::Kind kind;
         QPoint before, after; // just inside and just outside the step
     };
-    for (const Case& c : {Case{swfw::Fill::Linear, {47, 25}, {53, 25}},
-                          Case{swfw::Fill::Radial, {72, 25}, {78, 25}},
-                          Case{swfw::Fill::Focal, {72, 25}, {78, 25}}}) {
+    for (const Case& c : {Case{swfw::Fill::Kind::kLinear, {47, 25}, {53, 25}},
+                          Case{swfw::Fill::Kind::kRadial, {72, 25}, {78, 25}},
+                          Case{swfw::Fill::Kind::kFocal, {72, 25}, {78, 25}}}) {
         QImage img = drawGradient(
             c.kind, {{0, {255, 0, 0}}, {128, {255, 0, 0}}, {128, {0, 0, 255}}, {255, {0, 0, 255}}});
         ASSERT_FALSE(img.isNull());
-        SCOPED_TRACE(c.kind == swfw::Fill::Linear   ? "linear"
-                     : c.kind == swfw::Fill::Radial ? "radial"
-                                                    : "focal");
+        SCOPED_TRACE(c.kind == swfw::Fill::Kind::kLinear   ? "linear"
+                     : c.kind == swfw::Fill::Kind::kRadial ? "radial"
+                                                           : "focal");
         EXPECT_TRUE(near(img.pixel(c.before), kRed, 12)) << std::hex << img.pixel(c.before);
         EXPECT_TRUE(near(img.pixel(c.after), kBlue, 12)) << std::hex << img.pixel(c.after);
     }

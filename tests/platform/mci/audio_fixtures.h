@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-typedef struct _GstElement GstElement;
+typedef struct _GstElement GstElement; // NOLINT(bugprone-reserved-identifier): GStreamer's name
 
 namespace mcitest {
 

@@ -101,7 +101,7 @@ TEST(CommandParserTest, SurvivesSeededGarbage) {
         mci::Command command;
         const uint32_t err = mci::parseCommand(text, &command);
         if (err == 0) {
-            EXPECT_FALSE(command.device.empty() && command.verb != mci::Verb::Open) << text;
+            EXPECT_FALSE(command.device.empty() && command.verb != mci::Verb::kOpen) << text;
         }
         EXPECT_STRNE("", mci::errorText(err));
     }

@@ -57,7 +57,7 @@ class RealServerTest : public ::testing::TestWithParam<Kind> {
   protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir();
-        ASSERT_TRUE(mcitest::makeMp3(*dir_ / "noise.mp3", 6.0, "-b 192", mcitest::Signal::Noise));
+        ASSERT_TRUE(mcitest::makeMp3(*dir_ / "noise.mp3", 6.0, "-b 192", mcitest::Signal::kNoise));
         int rate = 0;
         file_ = new std::vector<int16_t>(mcitest::decodedSamples(*dir_ / "noise.mp3", &rate));
         ASSERT_EQ(kRate, rate);

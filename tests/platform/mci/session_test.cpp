@@ -24,19 +24,19 @@ class RecordingDevice : public mci::Device {
         return record("open " + path, openError_);
     }
     uint32_t play() override {
-        mode_ = mci::Mode::Playing;
+        mode_ = mci::Mode::kPlaying;
         return record("play");
     }
     uint32_t playFrom(uint32_t ms) override {
-        mode_ = mci::Mode::Playing;
+        mode_ = mci::Mode::kPlaying;
         return record("play from " + std::to_string(ms));
     }
     uint32_t pause() override {
-        mode_ = mci::Mode::Paused;
+        mode_ = mci::Mode::kPaused;
         return record("pause");
     }
     uint32_t stop() override {
-        mode_ = mci::Mode::Stopped;
+        mode_ = mci::Mode::kStopped;
         return record("stop");
     }
     uint32_t lengthMs() override { return 61000; }
@@ -60,7 +60,7 @@ class RecordingDevice : public mci::Device {
     std::vector<std::string>* log_;
     uint32_t openError_;
     std::string path_;
-    mci::Mode mode_ = mci::Mode::Stopped;
+    mci::Mode mode_ = mci::Mode::kStopped;
 };
 
 class SessionTest : public ::testing::Test {

@@ -2,7 +2,7 @@
 #include "platform/net/ftp_session.h"
 
 #include "platform/net/limits.h"
-#include "platform/net/replacing_file.h"
+#include "platform/storage/replacing_file.h"
 #include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
 #include "tests/support/file_text.h"
@@ -40,7 +40,6 @@ class Ftp : public testing::Test {
         server = std::make_unique<FtpTestServer>(root, "ads", "ftp-pw");
         ASSERT_TRUE(server->running());
     }
-    void TearDown() override { net::resetLimits(); }
 
     bool fetch(const std::string& remote, bool failIfExists = false, bool binary = true,
                bool passive = true, const std::string& password = "ftp-pw") {
@@ -113,7 +112,7 @@ TEST_F(Ftp, AFailedGetLeavesThePreviousFileAndNoTemporary) {
 TEST_F(Ftp, AFileOverTheLimitIsDropped) {
     net::Limits l;
     l.maxFileBytes = banner.size() - 1;
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     EXPECT_FALSE(fetch("banner.swf"));
     EXPECT_TRUE(namesIn(local).empty());
 }
@@ -128,7 +127,7 @@ TEST_F(Ftp, ConnectFailsOnARefusedLoginOrABadHost) {
     EXPECT_FALSE(ftp.connect("", "ads", "ftp-pw", true));
     ASSERT_TRUE(ftp.connect(server->host(), "ads", "ftp-pw", true));
     EXPECT_FALSE(ftp.getFile("banner.swf", "advflash.swf", false, true)); // not a full path
-    EXPECT_FALSE(net::pathExists("advflash.swf"));
+    EXPECT_FALSE(storage::pathExists("advflash.swf"));
     ftp.close();
     ASSERT_TRUE(ftp.open(""));
     EXPECT_FALSE(ftp.connect("127.0.0.1:1", "ads", "ftp-pw", true)); // nobody listens
@@ -164,7 +163,7 @@ TEST(FtpAuthority, OnlyAHostWithAnOptionalPort) {
 TEST_F(Ftp, ASilentServerMeetsTheTimeLimit) {
     net::Limits l;
     l.totalMs = 300;
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     HttpTestServer silent; // accepts, never greets
     silent.keepSilent();
     net::FtpSession ftp;

@@ -18,8 +18,6 @@ namespace {
 
 class Http : public testing::Test {
   protected:
-    void TearDown() override { net::resetLimits(); }
-
     // open, header, send; true when the answer came.
     bool exchange(const std::string& body, const std::string& user = "",
                   const std::string& password = "") {
@@ -34,9 +32,9 @@ class Http : public testing::Test {
 
 TEST_F(Http, SendsTheBodyWithTheHeaderAndNoUnaskedCredentials) {
     server.answer(200, "<ok/>");
-    EXPECT_EQ(request.readyState(), net::HttpRequest::Uninitialized);
+    EXPECT_EQ(request.readyState(), net::HttpRequest::kUninitialized);
     ASSERT_TRUE(exchange("<KwApplication ProgramID='TNV' />", "tunavo", "s3cret:pw"));
-    EXPECT_EQ(request.readyState(), net::HttpRequest::Completed);
+    EXPECT_EQ(request.readyState(), net::HttpRequest::kCompleted);
     std::string text;
     ASSERT_TRUE(request.responseText(&text));
     EXPECT_EQ(text, "<ok/>");
@@ -117,7 +115,7 @@ TEST_F(Http, RefusesWhatIsNotASynchronousHttpRequest) {
     for (const Case& c : cases) {
         EXPECT_FALSE(request.open(c.method, c.url, c.async, "", "")) << c.method << " " << c.url;
         EXPECT_FALSE(request.send("x"));
-        EXPECT_EQ(request.readyState(), net::HttpRequest::Uninitialized);
+        EXPECT_EQ(request.readyState(), net::HttpRequest::kUninitialized);
     }
     EXPECT_TRUE(request.open("POST", server.url(), false, "", ""));
     EXPECT_FALSE(request.setRequestHeader("X-Split", "a\r\nInjected: yes"));
@@ -170,18 +168,18 @@ TEST_F(Http, AnswerOverTheLimitIsDropped) {
 TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
     net::Limits l;
     l.totalMs = 300;
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     server.keepSilent();
     const Stopwatch watch;
     EXPECT_FALSE(exchange("x"));
     EXPECT_LT(watch.elapsedMs(), 5000);
-    EXPECT_NE(request.readyState(), net::HttpRequest::Completed);
+    EXPECT_NE(request.readyState(), net::HttpRequest::kCompleted);
 }
 
 TEST_F(Http, AbortingEndsAnExchangeUnderWayAndRefusesNewOnes) {
     net::Limits l;
     l.connectMs = l.totalMs = 600000; // only the abort can end it
-    net::setLimits(l);
+    const net::ScopedLimits shortened(l);
     server.keepSilent();
     auto pending = std::async(std::launch::async, [this] { return exchange("x"); });
     while (server.heldConnections() == 0 &&
@@ -198,7 +196,7 @@ TEST_F(Http, AbortingEndsAnExchangeUnderWayAndRefusesNewOnes) {
 TEST_F(Http, NobodyListeningFails) {
     ASSERT_TRUE(request.open("POST", "http://127.0.0.1:1/ads", false, "", "")); // a closed port
     EXPECT_FALSE(request.send("x"));
-    EXPECT_EQ(request.readyState(), net::HttpRequest::Open);
+    EXPECT_EQ(request.readyState(), net::HttpRequest::kOpen);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ constexpr char kService[] = "org.mpris.MediaPlayer2.tunavo";
 
 // Seconds of silence as an MP3, made under a plain name and then renamed,
 // since a name that is not UTF-8 does not pass through QProcess.
-bool MakeMp3(const std::string& path, int seconds) {
+bool makeMp3(const std::string& path, int seconds) {
     const std::string plain = path.substr(0, path.rfind('/') + 1) + "encoding";
     std::ofstream(plain + ".raw", std::ios::binary)
         << std::string(static_cast<size_t>(seconds) * 44100 * 2, '\0');
@@ -43,13 +43,13 @@ bool MakeMp3(const std::string& path, int seconds) {
 class CommandLineTest : public ::testing::Test {
   protected:
     CommandLineTest() {
-        EXPECT_FALSE(bus.Address().isEmpty());
+        EXPECT_FALSE(bus.address().isEmpty());
         mkdir((dir / "album").c_str(), 0755);
         // The names a player meets: blanks, percent signs, quotes, a line
         // break, bytes that are not UTF-8.
         for (const char* name :
              {"album/2 two.mp3", "album/1 one 100%.mp3", "caf\xe9 \"q\"\n.mp3", "b 'x'.mp3"})
-            EXPECT_TRUE(MakeMp3(dir / name, 30)) << name;
+            EXPECT_TRUE(makeMp3(dir / name, 30)) << name;
         env = {"QT_QPA_PLATFORM=offscreen",
                "TUNAVO_AUDIO_SINK=silent",
                "TUNAVO_REGISTRY=" + (dir / "registry.reg"),
@@ -58,8 +58,8 @@ class CommandLineTest : public ::testing::Test {
                "XDG_RUNTIME_DIR=" + dir.path(),
                "HOME=" + dir.path(),
                "PATH=/usr/bin:/bin",
-               "DBUS_SESSION_BUS_ADDRESS=" + bus.Address().toStdString()};
-        client = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("tunavo-cl-client"));
+               "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString()};
+        client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tunavo-cl-client"));
     }
     ~CommandLineTest() override {
         for (pid_t pid : started) {
@@ -98,7 +98,7 @@ class CommandLineTest : public ::testing::Test {
         }
         return pid;
     }
-    pid_t StartPlayer(const std::vector<std::string>& args) {
+    pid_t startPlayer(const std::vector<std::string>& args) {
         const pid_t pid = Start(args, env);
         started.push_back(pid);
         EXPECT_TRUE(QTest::qWaitFor(
@@ -110,7 +110,7 @@ class CommandLineTest : public ::testing::Test {
         return pid;
     }
     // The exit code, or -1 when it did not end in time.
-    static int WaitExit(pid_t pid, int seconds = 60) {
+    static int waitExit(pid_t pid, int seconds = 60) {
         int status = 0;
         for (int i = 0; i < seconds * 100; ++i) {
             if (waitpid(pid, &status, WNOHANG) == pid)
@@ -136,7 +136,7 @@ class CommandLineTest : public ::testing::Test {
         return v;
     }
     // Waits until the player plays the file; then its metadata.
-    QVariantMap WaitPlaying(const std::string& path) {
+    QVariantMap waitPlaying(const std::string& path) {
         const QString url = QString::fromStdString(files::fileUriFromPath(path));
         QVariantMap metadata;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -151,17 +151,17 @@ class CommandLineTest : public ::testing::Test {
         return metadata;
     }
 
-    std::string Real(const std::string& path) {
+    std::string real(const std::string& path) {
         char* real = realpath(path.c_str(), nullptr);
         const std::string out = real ? real : "";
         free(real);
         return out;
     }
 
-    std::string Playerctl(const QStringList& args) {
+    std::string playerctl(const QStringList& args) {
         QProcess p;
         QProcessEnvironment e;
-        e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+        e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         e.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         p.setProcessEnvironment(e);
         p.start(QStringLiteral("playerctl"),
@@ -179,8 +179,8 @@ class CommandLineTest : public ::testing::Test {
 
 TEST_F(CommandLineTest, FilesOnTheCommandLineAreAppendedAndTheFirstPlays) {
     // A folder gives its MP3s in name order; names are relative to where it starts.
-    StartPlayer({"album/", "caf\xe9 \"q\"\n.mp3", "no such.mp3"});
-    const QVariantMap metadata = WaitPlaying(Real(dir / "album") + "/1 one 100%.mp3");
+    startPlayer({"album/", "caf\xe9 \"q\"\n.mp3", "no such.mp3"});
+    const QVariantMap metadata = waitPlaying(real(dir / "album") + "/1 one 100%.mp3");
     EXPECT_EQ(QStringLiteral("1 one 100%"),
               metadata.value(QStringLiteral("xesam:title")).toString());
     EXPECT_GT(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 29000000);
@@ -188,12 +188,12 @@ TEST_F(CommandLineTest, FilesOnTheCommandLineAreAppendedAndTheFirstPlays) {
 }
 
 TEST_F(CommandLineTest, ASecondStartHandsItsFilesToTheRunningPlayerAndEnds) {
-    StartPlayer({"b 'x'.mp3"});
-    WaitPlaying(Real(dir.path()) + "/b 'x'.mp3");
+    startPlayer({"b 'x'.mp3"});
+    waitPlaying(real(dir.path()) + "/b 'x'.mp3");
 
     const pid_t second = Start({"caf\xe9 \"q\"\n.mp3", "album"}, env);
-    EXPECT_EQ(0, WaitExit(second));
-    const QVariantMap metadata = WaitPlaying(Real(dir.path()) + "/caf\xe9 \"q\"\n.mp3");
+    EXPECT_EQ(0, waitExit(second));
+    const QVariantMap metadata = waitPlaying(real(dir.path()) + "/caf\xe9 \"q\"\n.mp3");
     // The device opened it: a file it could not open has no length.
     EXPECT_GT(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 29000000);
     EXPECT_EQ(QVariant(true), Get("CanGoPrevious")); // after the row that was there
@@ -201,27 +201,27 @@ TEST_F(CommandLineTest, ASecondStartHandsItsFilesToTheRunningPlayerAndEnds) {
 }
 
 TEST_F(CommandLineTest, PlayerctlDrivesThePlayer) {
-    StartPlayer({"album"});
-    const std::string album = Real(dir / "album");
-    WaitPlaying(album + "/1 one 100%.mp3");
+    startPlayer({"album"});
+    const std::string album = real(dir / "album");
+    waitPlaying(album + "/1 one 100%.mp3");
 
-    EXPECT_EQ("Playing", Playerctl({"status"}));
-    Playerctl({"pause"});
-    EXPECT_EQ("Paused", Playerctl({"status"}));
-    Playerctl({"play"});
-    EXPECT_EQ("Playing", Playerctl({"status"}));
-    Playerctl({"next"});
-    EXPECT_EQ("2 two", Playerctl({"metadata", "xesam:title"}));
-    Playerctl({"previous"});
-    EXPECT_EQ("1 one 100%", Playerctl({"metadata", "xesam:title"}));
-    Playerctl({"position", "20"});
-    const double position = std::stod(Playerctl({"position"}));
+    EXPECT_EQ("Playing", playerctl({"status"}));
+    playerctl({"pause"});
+    EXPECT_EQ("Paused", playerctl({"status"}));
+    playerctl({"play"});
+    EXPECT_EQ("Playing", playerctl({"status"}));
+    playerctl({"next"});
+    EXPECT_EQ("2 two", playerctl({"metadata", "xesam:title"}));
+    playerctl({"previous"});
+    EXPECT_EQ("1 one 100%", playerctl({"metadata", "xesam:title"}));
+    playerctl({"position", "20"});
+    const double position = std::stod(playerctl({"position"}));
     EXPECT_GE(position, 19.5);
     EXPECT_LT(position, 29.0);
-    Playerctl({"volume", "0.8"});
-    EXPECT_EQ("0.830000", Playerctl({"volume"}));
-    Playerctl({"stop"});
-    EXPECT_EQ("Stopped", Playerctl({"status"}));
+    playerctl({"volume", "0.8"});
+    EXPECT_EQ("0.830000", playerctl({"volume"}));
+    playerctl({"stop"});
+    EXPECT_EQ("Stopped", playerctl({"status"}));
 }
 
 TEST_F(CommandLineTest, WithoutASessionBusThePlayerRunsAndSaysNothingOfIt) {
@@ -229,7 +229,7 @@ TEST_F(CommandLineTest, WithoutASessionBusThePlayerRunsAndSaysNothingOfIt) {
     noBus.back() = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir / "no-bus-here");
     noBus.push_back("TUNAVO_EXIT_AFTER_PAINT=1");
     const pid_t pid = Start({"album"}, noBus, dir / "stderr.txt");
-    EXPECT_EQ(0, WaitExit(pid));
+    EXPECT_EQ(0, waitExit(pid));
     std::ifstream in(dir / "stderr.txt");
     const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* word : {"DBus", "D-Bus", "dbus", "bus"})

@@ -106,7 +106,7 @@ com::VARIANT Get(com::IDispatch& object, com::DISPID id) {
 }
 
 // A loopback port nobody listens on.
-int ClosedPort() {
+int closedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -120,13 +120,13 @@ int ClosedPort() {
 
 class Banner : public testing::Test {
   protected:
-    void Register() { ASSERT_TRUE(registerServerLibrary(BRELIX_LIBRARY)); }
+    void registerComponent() { ASSERT_TRUE(registerServerLibrary(BRELIX_LIBRARY)); }
 
-    void WriteConfig(const std::string& url, const std::string& programId = "Tunavo") {
-        WriteConfigFile(dir / "flashcfg.ini", {url, "Tunavo", "Pw", programId});
+    void writeConfig(const std::string& url, const std::string& programId = "Tunavo") {
+        writeConfigFile(dir / "flashcfg.ini", {url, "Tunavo", "Pw", programId});
     }
 
-    std::unique_ptr<tunavo::AdBanner> Make(tunavo::AdBannerSeams seams = {},
+    std::unique_ptr<tunavo::AdBanner> make(tunavo::AdBannerSeams seams = {},
                                            std::string failing = {}) {
         seams.DoEvents = [this] { log.push_back("events"); };
         return std::make_unique<tunavo::AdBanner>(
@@ -135,7 +135,7 @@ class Banner : public testing::Test {
     }
 
     // What LoadBanner asks of the control for one path.
-    Log Loaded(const std::string& path) {
+    Log loaded(const std::string& path) {
         return {"Stop", "events", "Movie ", "events", "Movie " + path, "Play"};
     }
     static Log Then(Log a, const Log& b) {
@@ -147,30 +147,30 @@ class Banner : public testing::Test {
     EnvVar registry{"TUNAVO_REGISTRY", (dir / "registry.reg").c_str()};
     const std::string local = dir / "locflash.swf";
     const std::string downloaded = dir / "advflash.swf";
-    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/Ads";
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(closedPort()) + "/Ads";
     Log log;
 };
 
 TEST_F(Banner, LoadBannerCallsInOrderAndEndsAtTheFirstFailure) {
-    const Log all = Loaded("/x/b.swf");
+    const Log all = loaded("/x/b.swf");
     struct Row {
         std::string failing;
         std::size_t calls;
     } rows[] = {{"", 6}, {"Stop", 1}, {"Movie ", 3}, {"Movie /x/b.swf", 5}, {"Play", 6}};
     for (const Row& row : rows) {
         log.clear();
-        Make({}, row.failing)->LoadBanner("/x/b.swf");
+        make({}, row.failing)->LoadBanner("/x/b.swf");
         EXPECT_EQ(log, Log(all.begin(), all.begin() + row.calls)) << "failing " << row.failing;
     }
 }
 
 TEST_F(Banner, RegisteredComponentIsCreatedDrivenAndItsBannerShownThoughMissing) {
-    Register();
-    WriteConfig(refusedUrl);
-    auto banner = Make();
-    banner->Startup();
+    registerComponent();
+    writeConfig(refusedUrl);
+    auto banner = make();
+    banner->startup();
 
-    EXPECT_EQ(log, Then(Loaded(local), Loaded(downloaded)));
+    EXPECT_EQ(log, Then(loaded(local), loaded(downloaded)));
     EXPECT_FALSE(std::filesystem::exists(downloaded));
     com::IDispatch* object = banner->AdDownloader();
     ASSERT_NE(object, nullptr);
@@ -195,27 +195,27 @@ TEST_F(Banner, RegisteredComponentIsCreatedDrivenAndItsBannerShownThoughMissing)
         EXPECT_EQ(Text(v), row.value) << "dispid " << row.dispid;
         com::VariantClear(&v);
     }
-    EXPECT_EQ(banner->Settings().AdPassword, "pw");
+    EXPECT_EQ(banner->settings().AdPassword, "pw");
 }
 
 TEST_F(Banner, PutsReachTheObjectInOrderWithTheirTypes) {
-    Register();
-    WriteConfig(refusedUrl);
+    registerComponent();
+    writeConfig(refusedUrl);
     std::vector<Call> calls;
     tunavo::AdBannerSeams seams;
     seams.CreateObject = [&calls](com::IDispatch** out) {
         com::IDispatch* real = nullptr;
-        const com::HRESULT hr = tunavo::CreateAdDownloader(&real);
+        const com::HRESULT hr = tunavo::createAdDownloader(&real);
         *out = com::SUCCEEDED(hr) ? new RecordingDispatch(real, calls) : nullptr;
         return hr;
     };
-    auto banner = Make(std::move(seams));
+    auto banner = make(std::move(seams));
     banner->ReadAdConfig();
     banner->StartAdDownload();
 
     const uint16_t put = com::DISPATCH_PROPERTYPUT, method = com::DISPATCH_METHOD;
     const std::vector<Call> expected = {
-        {8, put, com::VT_BSTR, banner->Settings().AdHttpServer},
+        {8, put, com::VT_BSTR, banner->settings().AdHttpServer},
         {5, put, com::VT_BSTR, "tunavo"},
         {6, put, com::VT_BSTR, "pw"},
         {9, put, com::VT_BSTR, "tunavo"},
@@ -226,33 +226,33 @@ TEST_F(Banner, PutsReachTheObjectInOrderWithTheirTypes) {
         {10, method, com::VT_EMPTY, ""},
     };
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(log, Loaded(downloaded));
+    EXPECT_EQ(log, loaded(downloaded));
 }
 
 TEST_F(Banner, UnregisteredComponentFallsBackToTheLocalBanner) {
-    WriteConfig(refusedUrl);
-    auto banner = Make();
-    banner->Startup();
-    EXPECT_EQ(log, Then(Loaded(local), Loaded(local)));
+    writeConfig(refusedUrl);
+    auto banner = make();
+    banner->startup();
+    EXPECT_EQ(log, Then(loaded(local), loaded(local)));
     EXPECT_EQ(banner->AdDownloader(), nullptr);
 }
 
 TEST_F(Banner, RefusedValueFallsBackButKeepsTheObject) {
-    Register();
-    WriteConfig(refusedUrl, std::string(40, 'P')); // longer than the component takes
-    auto banner = Make();
-    banner->Startup();
-    EXPECT_EQ(log, Then(Loaded(local), Loaded(local)));
+    registerComponent();
+    writeConfig(refusedUrl, std::string(40, 'P')); // longer than the component takes
+    auto banner = make();
+    banner->startup();
+    EXPECT_EQ(log, Then(loaded(local), loaded(local)));
     EXPECT_NE(banner->AdDownloader(), nullptr);
 }
 
 TEST_F(Banner, UnloadReleasesWithoutWaitingForTheWorker) {
-    Register();
+    registerComponent();
     HttpTestServer server;
     server.keepSilent();
-    WriteConfig(server.url());
-    auto banner = Make();
-    banner->Startup();
+    writeConfig(server.url());
+    auto banner = make();
+    banner->startup();
     ASSERT_NE(banner->AdDownloader(), nullptr);
     ASSERT_TRUE(eventually([&] { return server.heldConnections() == 1; }))
         << "the component never asked the service";

@@ -13,9 +13,9 @@ namespace {
 
 class ComponentRegistration : public testing::Test {
   protected:
-    bool Creatable() {
+    bool creatable() {
         com::IDispatch* object = nullptr;
-        if (com::FAILED(tunavo::CreateAdDownloader(&object)))
+        if (com::FAILED(tunavo::createAdDownloader(&object)))
             return false;
         object->Release();
         return true;
@@ -26,23 +26,23 @@ class ComponentRegistration : public testing::Test {
 };
 
 TEST_F(ComponentRegistration, FirstStartRegistersTheLibraryBesideThePlayer) {
-    ASSERT_FALSE(Creatable());
-    EXPECT_TRUE(tunavo::RegisterComponentIfMissing(BRELIX_LIBRARY));
-    EXPECT_TRUE(Creatable());
+    ASSERT_FALSE(creatable());
+    EXPECT_TRUE(tunavo::registerComponentIfMissing(BRELIX_LIBRARY));
+    EXPECT_TRUE(creatable());
 }
 
 TEST_F(ComponentRegistration, AnExistingRegistrationIsLeftAlone) {
-    ASSERT_TRUE(tunavo::RegisterComponentIfMissing(BRELIX_LIBRARY));
+    ASSERT_TRUE(tunavo::registerComponentIfMissing(BRELIX_LIBRARY));
     const std::string before = readFile(dir / "registry.reg");
     ASSERT_NE(before.find("libbrelix.so"), std::string::npos);
-    EXPECT_TRUE(tunavo::RegisterComponentIfMissing(dir / "elsewhere/libbrelix.so"));
+    EXPECT_TRUE(tunavo::registerComponentIfMissing(dir / "elsewhere/libbrelix.so"));
     EXPECT_EQ(readFile(dir / "registry.reg"), before);
-    EXPECT_TRUE(Creatable());
+    EXPECT_TRUE(creatable());
 }
 
 TEST_F(ComponentRegistration, AMissingLibraryLeavesItUnregistered) {
-    EXPECT_FALSE(tunavo::RegisterComponentIfMissing(dir / "libbrelix.so"));
-    EXPECT_FALSE(Creatable());
+    EXPECT_FALSE(tunavo::registerComponentIfMissing(dir / "libbrelix.so"));
+    EXPECT_FALSE(creatable());
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-inline void WriteConfigFile(const std::string& path, const std::array<std::string, 4>& values) {
+inline void writeConfigFile(const std::string& path, const std::array<std::string, 4>& values) {
     std::ofstream out(path);
     for (const std::string& value : values)
-        out << tunavo::mdlCrypt::EncodeDigitPairs(value).value() << "\n";
+        out << tunavo::mdlCrypt::encodeDigitPairs(value).value() << "\n";
 }

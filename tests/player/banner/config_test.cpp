@@ -21,15 +21,15 @@ namespace {
 
 using tunavo::AdSettings;
 using tunavo::mdlCrypt::DecodeDigitPairs;
-using tunavo::mdlCrypt::EncodeDigitPairs;
+using tunavo::mdlCrypt::encodeDigitPairs;
 using Values = std::array<std::string, 4>;
 
-Values ValuesOf(const AdSettings& s) {
+Values valuesOf(const AdSettings& s) {
     return {s.AdHttpServer, s.AdUserName, s.AdPassword, s.AdProgramID};
 }
 
 std::string Encoded(const std::string& value) {
-    return EncodeDigitPairs(value).value();
+    return encodeDigitPairs(value).value();
 }
 
 TEST(DigitPairs, DecodeTable) {
@@ -82,7 +82,7 @@ TEST(DigitPairs, EverythingPrintableRoundTripsAndTheRestIsRefused) {
     };
     for (const Row& row : refused) {
         std::size_t badAt = 0;
-        EXPECT_FALSE(EncodeDigitPairs(row.value, &badAt)) << row.value.substr(0, 8);
+        EXPECT_FALSE(encodeDigitPairs(row.value, &badAt)) << row.value.substr(0, 8);
         EXPECT_EQ(badAt, row.badAt) << row.value.substr(0, 8);
     }
 }
@@ -96,7 +96,7 @@ class ReadConfig : public testing::Test {
             std::ofstream(dir / "flashcfg.ini", std::ios::binary) << *content;
         AdSettings settings{"old1", "old2", "old3", "old4"};
         tunavo::ReadAdConfig(dir.path(), settings);
-        return ValuesOf(settings);
+        return valuesOf(settings);
     }
 
     TempDir dir;
@@ -175,39 +175,39 @@ TEST_F(ReadConfig, GarbageFilesStoreAllOrNothingAndOnlyLowerCase) {
 TEST(ShippedConfig, DecodesToTheLocalDemoService) {
     AdSettings settings;
     tunavo::ReadAdConfig(TUNAVO_ASSETS_DIR, settings);
-    EXPECT_EQ(ValuesOf(settings),
+    EXPECT_EQ(valuesOf(settings),
               (Values{"http://127.0.0.1:8080/adservice", "tunavo", "", "tunavo"}));
 }
 
 // Runs a shell command line; returns its exit status.
-int Shell(const std::string& command) {
+int shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(CfgEncode, WritesWhatThePlayerReadsWithThePasswordFromStandardInput) {
     TempDir dir;
-    ASSERT_EQ(Shell("printf 'Pa55 word\\n' | " CFGENCODE_TOOL
+    ASSERT_EQ(shell("printf 'Pa55 word\\n' | " CFGENCODE_TOOL
                     " 'http://127.0.0.1:8080/x?a=1&b=~' 'Some.User' - 'Prog_ID' > " +
                     dir / "flashcfg.ini" + " 2> " + dir / "err"),
               0);
     AdSettings settings;
     tunavo::ReadAdConfig(dir.path(), settings);
-    EXPECT_EQ(ValuesOf(settings),
+    EXPECT_EQ(valuesOf(settings),
               (Values{"http://127.0.0.1:8080/x?a=1&b=~", "some.user", "pa55 word", "prog_id"}));
     EXPECT_NE(readFile(dir / "err").find("lower-cased"), std::string::npos);
 }
 
 TEST(CfgEncode, RefusesWhatItCannotEncodeWithoutEchoingIt) {
     TempDir dir;
-    EXPECT_EQ(Shell("printf 'p\\303\\251ss\\n' | " CFGENCODE_TOOL " http://h u - p > " +
+    EXPECT_EQ(shell("printf 'p\\303\\251ss\\n' | " CFGENCODE_TOOL " http://h u - p > " +
                     dir / "out" + " 2> " + dir / "err"),
               1);
     EXPECT_EQ(readFile(dir / "out"), "");
     const std::string err = readFile(dir / "err");
     EXPECT_NE(err.find("PASSWORD: character 2"), std::string::npos) << err;
     EXPECT_EQ(err.find("ss"), std::string::npos) << err;
-    EXPECT_EQ(Shell(CFGENCODE_TOOL " only three values > /dev/null 2>&1"), 2);
+    EXPECT_EQ(shell(CFGENCODE_TOOL " only three values > /dev/null 2>&1"), 2);
 }
 
 } // namespace

@@ -12,12 +12,12 @@ class RecordingControl final : public tunavo::BannerControl {
     explicit RecordingControl(std::vector<std::string>& log, std::string failing = {})
         : log_(log), failing_(std::move(failing)) {}
 
-    bool Stop() override { return Record("Stop"); }
-    bool PutMovie(const std::string& path) override { return Record("Movie " + path); }
-    bool Play() override { return Record("Play"); }
+    bool Stop() override { return record("Stop"); }
+    bool putMovie(const std::string& path) override { return record("Movie " + path); }
+    bool Play() override { return record("Play"); }
 
   private:
-    bool Record(const std::string& call) {
+    bool record(const std::string& call) {
         log_.push_back(call);
         return call != failing_;
     }

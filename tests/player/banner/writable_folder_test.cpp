@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // Runs the check with no right to write where the mode bits say no: in this
 // process, or, under root, in a child that has become "nobody".
-bool Unprivileged(const std::function<bool()>& check) {
+bool unprivileged(const std::function<bool()>& check) {
     if (::geteuid() != 0)
         return check();
     const pid_t child = ::fork();
@@ -84,7 +84,7 @@ class WritableFolder : public testing::Test {
         fs::create_directory(cache);
         fs::permissions(cache, fs::perms::all);
     }
-    void MakeProgramReadOnly() {
+    void makeProgramReadOnly() {
         fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec |
                                      fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
@@ -98,45 +98,45 @@ class WritableFolder : public testing::Test {
 
 TEST_F(WritableFolder, WritableProgramFolderKeepsTheBannerBesideThePlayer) {
     fs::permissions(program, fs::perms::all);
-    EXPECT_TRUE(Unprivileged([this] { return tunavo::WritableFolder(program) == program; }));
+    EXPECT_TRUE(unprivileged([this] { return tunavo::WritableFolder(program) == program; }));
     EXPECT_FALSE(fs::exists(cache + "/tunavo"));
 }
 
 TEST_F(WritableFolder, ReadOnlyProgramFolderSendsTheBannerToTheUserCache) {
-    MakeProgramReadOnly();
+    makeProgramReadOnly();
     const std::string expected = cache + "/tunavo";
-    EXPECT_TRUE(Unprivileged([&] {
-        if (tunavo::FolderWritable(program))
+    EXPECT_TRUE(unprivileged([&] {
+        if (tunavo::folderWritable(program))
             return false;
         const std::string folder = tunavo::WritableFolder(program);
         std::cerr << "writable folder: " << folder << "\n";
-        return folder == expected && tunavo::FolderWritable(folder);
+        return folder == expected && tunavo::folderWritable(folder);
     }));
     EXPECT_TRUE(fs::is_directory(expected));
 }
 
 TEST_F(WritableFolder, WithoutXdgCacheHomeTheCacheIsUnderHome) {
-    MakeProgramReadOnly();
+    makeProgramReadOnly();
     const std::string home = root / "home";
     fs::create_directory(home);
     fs::permissions(home, fs::perms::all);
     EnvVar unset("XDG_CACHE_HOME", nullptr);
     EnvVar homeVar("HOME", home.c_str());
     EXPECT_TRUE(
-        Unprivileged([&] { return tunavo::WritableFolder(program) == home + "/.cache/tunavo"; }));
+        unprivileged([&] { return tunavo::WritableFolder(program) == home + "/.cache/tunavo"; }));
 }
 
 TEST_F(WritableFolder, NoCacheToBeHadLeavesTheProgramFolder) {
-    MakeProgramReadOnly();
+    makeProgramReadOnly();
     EnvVar relative("XDG_CACHE_HOME", "relative/cache"); // counts as unset
     EnvVar unsetHome("HOME", nullptr);
-    EXPECT_TRUE(Unprivileged([&] { return tunavo::WritableFolder(program) == program; }));
+    EXPECT_TRUE(unprivileged([&] { return tunavo::WritableFolder(program) == program; }));
 }
 
 TEST_F(WritableFolder, ThePlayerNamesTheCachedBannerToTheComponentAndTheControl) {
-    MakeProgramReadOnly();
+    makeProgramReadOnly();
     const std::string expected = cache + "/tunavo/advflash.swf";
-    EXPECT_TRUE(Unprivileged([&] {
+    EXPECT_TRUE(unprivileged([&] {
         std::vector<std::string> log;
         std::string localFile;
         tunavo::AdBannerSeams seams;
@@ -148,7 +148,7 @@ TEST_F(WritableFolder, ThePlayerNamesTheCachedBannerToTheComponentAndTheControl)
         tunavo::AdBanner banner(std::make_unique<RecordingControl>(log), program, seams);
         banner.StartAdDownload();
         std::cerr << "LocalFile: " << localFile << ", last: " << log.at(log.size() - 2) << "\n";
-        return banner.LocalBanner() == program + "/locflash.swf" && localFile == expected &&
+        return banner.localBanner() == program + "/locflash.swf" && localFile == expected &&
                log.at(log.size() - 2) == "Movie " + expected;
     }));
 }

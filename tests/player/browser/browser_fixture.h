@@ -27,7 +27,7 @@ namespace tunavo::testing {
 // A temporary folder to lay out folders and files in.
 class TempTree : public TempDir {
   public:
-    const std::string& Root() const { return path(); }
+    const std::string& root() const { return path(); }
     std::string Folder(const std::string& relative) const {
         std::filesystem::create_directories(*this / relative);
         return *this / relative;
@@ -38,8 +38,8 @@ class TempTree : public TempDir {
 };
 
 // The child of a node with that text, or 0.
-inline int Child(const ExplorerView& t, int parent, const std::string& text) {
-    for (int i = t.FirstChild(parent); i && i <= t.LastChild(parent); ++i)
+inline int child(const ExplorerView& t, int parent, const std::string& text) {
+    for (int i = t.firstChild(parent); i && i <= t.lastChild(parent); ++i)
         if (t.Text(i) == text)
             return i;
     return 0;
@@ -88,7 +88,7 @@ struct LetterMap {
     std::shared_ptr<int> searches = std::make_shared<int>(0);
     std::shared_ptr<std::function<void()>> onSearch = std::make_shared<std::function<void()>>();
 
-    files::PathResolver Resolver() const {
+    files::PathResolver resolver() const {
         return [folders = folders, searches = searches,
                 onSearch = onSearch](const std::string& path, std::string* unixPath) {
             ++*searches;
@@ -105,11 +105,11 @@ struct LetterMap {
     }
 };
 
-inline BrowserSeams FakeSeams(std::vector<files::DriveProperties> drives, const LetterMap& letters,
+inline BrowserSeams fakeSeams(std::vector<files::DriveProperties> drives, const LetterMap& letters,
                               std::string computerName = "MYPC") {
     BrowserSeams seams;
-    seams.CreateFileSystemObject = [drives] { return std::make_unique<TableDrives>(drives); };
-    seams.Resolve = letters.Resolver();
+    seams.createFileSystemObject = [drives] { return std::make_unique<TableDrives>(drives); };
+    seams.resolve = letters.resolver();
     seams.GetComputerName = [computerName](char* buffer, uint32_t* size) {
         if (*size <= computerName.size())
             return 0;

@@ -4,7 +4,7 @@
 #include "player/browser/explorer_view.h"
 #include "player/browser/file_list_view.h"
 #include "player/browser/sorted_list.h"
-#include "player/main/variables.h"
+#include "player/main/logic/variables.h"
 #include "tests/player/browser/browser_fixture.h"
 
 #include <QAction>
@@ -27,21 +27,22 @@ class BrowserWindowTest : public ::testing::Test {
         tree.File("Docs/readme.txt", 5);
         tree.Folder("Music (old)");
         tree.File("Music (old)/old.mp3", 1);
-        letters.folders['C'] = tree.Root();
-        drives = {Drive('C', files::kFixed, true, "SYSTEM"), Drive('D', files::kCdRom, false)};
+        letters.folders['C'] = tree.root();
+        drives = {Drive('C', files::kDriveFixed, true, "SYSTEM"),
+                  Drive('D', files::kDriveCdRom, false)};
     }
 
     std::unique_ptr<frmExplore> Open() {
-        auto window = std::make_unique<frmExplore>(vars, playlist, FakeSeams(drives, letters));
+        auto window = std::make_unique<frmExplore>(vars, playlist, fakeSeams(drives, letters));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
         return window;
     }
-    int SelectRowNamed(FileListView& list, const std::string& name) {
-        for (int i = 1; i <= list.RowCount(); ++i)
-            if (list.RowText(i) == name) {
-                list.SetRowSelected(i, true);
+    int selectRowNamed(FileListView& list, const std::string& name) {
+        for (int i = 1; i <= list.rowCount(); ++i)
+            if (list.rowText(i) == name) {
+                list.setRowSelected(i, true);
                 return i;
             }
         ADD_FAILURE() << name << " is not listed";
@@ -66,14 +67,14 @@ TEST_F(BrowserWindowTest, LoadShowsTheDrivesWithTheirFirstFoldersAndNothingListe
     EXPECT_FALSE(w->List1().isVisible());
 
     EXPECT_TRUE(t.Node(1)->isExpanded());
-    const int c = t.IndexOfKey("Parent1"), d = t.IndexOfKey("Parent2");
+    const int c = t.indexOfKey("Parent1"), d = t.indexOfKey("Parent2");
     EXPECT_EQ("SYSTEM (C:)", t.Text(c));
     EXPECT_EQ(" (D:)", t.Text(d));
-    EXPECT_EQ(4, t.Children(c));
-    EXPECT_EQ(0, t.Children(d));
-    EXPECT_EQ(0, t.Children(Child(t, c, "music"))); // one level ahead only
+    EXPECT_EQ(4, t.children(c));
+    EXPECT_EQ(0, t.children(d));
+    EXPECT_EQ(0, t.children(child(t, c, "music"))); // one level ahead only
 
-    EXPECT_EQ(0, w->FileList().RowCount());
+    EXPECT_EQ(0, w->FileList().rowCount());
     EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
     EXPECT_FALSE(w->mnuMp3CSelectAll().isEnabled());
     EXPECT_TRUE(w->mnuFileExit().isEnabled());
@@ -97,24 +98,24 @@ TEST_F(BrowserWindowTest, LoadShowsTheDrivesWithTheirFirstFoldersAndNothingListe
 TEST_F(BrowserWindowTest, ExpandingADriveLoadsTheNextLevelWithOneSearchPerChild) {
     auto w = Open();
     ExplorerView& t = w->Explorer();
-    const int c = t.IndexOfKey("Parent1");
+    const int c = t.indexOfKey("Parent1");
     const int before = *letters.searches;
     std::vector<Qt::CursorShape> whileSearching; // the pointer at each search
     *letters.onSearch = [&] { whileSearching.push_back(w->cursor().shape()); };
-    t.SetExpanded(c, true);
+    t.setExpanded(c, true);
     *letters.onSearch = nullptr;
     EXPECT_EQ(4, *letters.searches - before);
     EXPECT_EQ(std::vector<Qt::CursorShape>(4, Qt::WaitCursor), whileSearching);
     EXPECT_NE(Qt::WaitCursor, w->cursor().shape());
     EXPECT_EQ(std::vector<std::string>{"sub"},
-              std::vector<std::string>{t.Text(t.FirstChild(Child(t, c, "music")))});
-    EXPECT_EQ(1, t.Children(Child(t, c, "Program Files")));
-    EXPECT_EQ(0, w->FileList().RowCount()); // expanding lists nothing
+              std::vector<std::string>{t.Text(t.firstChild(child(t, c, "music")))});
+    EXPECT_EQ(1, t.children(child(t, c, "Program Files")));
+    EXPECT_EQ(0, w->FileList().rowCount()); // expanding lists nothing
 
     // Children that already have children are not searched again.
-    t.SetExpanded(c, false);
+    t.setExpanded(c, false);
     const int again = *letters.searches;
-    t.SetExpanded(c, true);
+    t.setExpanded(c, true);
     EXPECT_EQ(2, *letters.searches - again); // Docs and Music (old) have no children yet
 }
 
@@ -122,67 +123,67 @@ TEST_F(BrowserWindowTest, ClickingAFolderListsItsFilesAndOpenFilesAppendsTheSele
     auto w = Open();
     ExplorerView& t = w->Explorer();
     FileListView& list = w->FileList();
-    const int music = Child(t, t.IndexOfKey("Parent1"), "music");
+    const int music = child(t, t.indexOfKey("Parent1"), "music");
     Click(t, music);
-    ASSERT_EQ(music, t.SelectedIndex());
-    EXPECT_EQ("opnfolder", t.SelectedImage(music));
-    ASSERT_EQ(3, list.RowCount());
+    ASSERT_EQ(music, t.selectedIndex());
+    EXPECT_EQ("opnfolder", t.selectedImage(music));
+    ASSERT_EQ(3, list.rowCount());
     EXPECT_TRUE(w->mnuFileCOpenFiles().isEnabled());
     EXPECT_TRUE(w->mnuMp3CSelectAll().isEnabled());
 
     w->mnuFileCOpenFiles().trigger(); // nothing selected: nothing appended
-    EXPECT_EQ(0, playlist.RowCount());
+    EXPECT_EQ(0, playlist.rowCount());
 
-    const int a = SelectRowNamed(list, "a.mp3");
-    const int cc = SelectRowNamed(list, "c.mp3");
+    const int a = selectRowNamed(list, "a.mp3");
+    const int cc = selectRowNamed(list, "c.mp3");
     const std::string first = a < cc ? "a.mp3" : "c.mp3", second = a < cc ? "c.mp3" : "a.mp3";
     w->mnuFileCOpenFiles().trigger();
     w->mnuFileCOpenFiles().trigger(); // twice: appended twice, numbered on
-    ASSERT_EQ(4, playlist.RowCount());
+    ASSERT_EQ(4, playlist.rowCount());
     const std::vector<std::string> names = {first, second, first, second};
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ("C:\\music\\", playlist.RowText(i));
-        EXPECT_EQ("0" + std::to_string(i) + ".", playlist.SubItemText(i, kOrdinal));
-        EXPECT_EQ(names[static_cast<size_t>(i - 1)], playlist.SubItemText(i, kFileName));
-        EXPECT_EQ("U", playlist.SubItemText(i, kPlayedMark));
+        EXPECT_EQ("C:\\music\\", playlist.rowText(i));
+        EXPECT_EQ("0" + std::to_string(i) + ".", playlist.subItemText(i, sub_item::kOrdinal));
+        EXPECT_EQ(names[static_cast<size_t>(i - 1)], playlist.subItemText(i, sub_item::kFileName));
+        EXPECT_EQ("U", playlist.subItemText(i, sub_item::kPlayedMark));
     }
-    EXPECT_EQ(1, playlist.CurrentIndex());
-    EXPECT_TRUE(list.RowSelected(a)); // the selection stays, and so does the window
+    EXPECT_EQ(1, playlist.currentIndex());
+    EXPECT_TRUE(list.rowSelected(a)); // the selection stays, and so does the window
     EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(BrowserWindowTest, ShortcutsSelectAllAndOpenOnlyWhileFilesAreListed) {
     for (int i = 0; i < 9; ++i)
-        AppendFile(playlist, "C:\\x\\", "earlier.mp3");
+        appendFile(playlist, "C:\\x\\", "earlier.mp3");
     auto w = Open();
     ExplorerView& t = w->Explorer();
-    const int c = t.IndexOfKey("Parent1");
-    Click(t, Child(t, c, "music"));
+    const int c = t.indexOfKey("Parent1");
+    Click(t, child(t, c, "music"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_EQ(12, playlist.RowCount());
+    ASSERT_EQ(12, playlist.rowCount());
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(std::to_string(9 + i) + ".", playlist.SubItemText(9 + i, kOrdinal));
-        EXPECT_EQ(w->FileList().RowText(i), playlist.SubItemText(9 + i, kFileName));
+        EXPECT_EQ(std::to_string(9 + i) + ".", playlist.subItemText(9 + i, sub_item::kOrdinal));
+        EXPECT_EQ(w->FileList().rowText(i), playlist.subItemText(9 + i, sub_item::kFileName));
     }
 
     // A folder with no MP3s: both commands off, so the shortcuts do nothing.
-    Click(t, Child(t, c, "Docs"));
-    EXPECT_EQ(0, w->FileList().RowCount());
+    Click(t, child(t, c, "Docs"));
+    EXPECT_EQ(0, w->FileList().rowCount());
     EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
     EXPECT_FALSE(w->mnuMp3CSelectAll().isEnabled());
     QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(12, playlist.RowCount());
+    EXPECT_EQ(12, playlist.rowCount());
 
     // Only the first "(" and ")" count, and those are the drive's.
-    Click(t, Child(t, c, "Music (old)"));
+    Click(t, child(t, c, "Music (old)"));
     QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_EQ(13, playlist.RowCount());
-    EXPECT_EQ("C:\\Music (old)\\", playlist.RowText(13));
-    EXPECT_EQ("old.mp3", playlist.SubItemText(13, kFileName));
+    ASSERT_EQ(13, playlist.rowCount());
+    EXPECT_EQ("C:\\Music (old)\\", playlist.rowText(13));
+    EXPECT_EQ("old.mp3", playlist.subItemText(13, sub_item::kFileName));
 
     QTest::keyClick(w.get(), Qt::Key_X, Qt::ControlModifier); // Exit
     EXPECT_FALSE(w->isVisible());
@@ -193,30 +194,30 @@ TEST_F(BrowserWindowTest, KeysAndRepeatedClicksListButFocusAloneDoesNot) {
     ExplorerView& t = w->Explorer();
     t.setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(0, w->FileList().RowCount());
+    EXPECT_EQ(0, w->FileList().rowCount());
     EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
 
-    const int c = t.IndexOfKey("Parent1");
-    Click(t, Child(t, c, "music"));
-    ASSERT_EQ(3, w->FileList().RowCount());
+    const int c = t.indexOfKey("Parent1");
+    Click(t, child(t, c, "music"));
+    ASSERT_EQ(3, w->FileList().rowCount());
     tree.File("music/d.mp3", 4);
-    Click(t, Child(t, c, "music")); // the same node again reads the folder again
-    EXPECT_EQ(4, w->FileList().RowCount());
+    Click(t, child(t, c, "music")); // the same node again reads the folder again
+    EXPECT_EQ(4, w->FileList().rowCount());
 
     QTest::keyClick(&t, Qt::Key_Up); // to "Music (old)", which sorts before "music"
-    EXPECT_EQ(Child(t, c, "Music (old)"), t.SelectedIndex());
-    ASSERT_EQ(1, w->FileList().RowCount());
-    EXPECT_EQ("old.mp3", w->FileList().RowText(1));
+    EXPECT_EQ(child(t, c, "Music (old)"), t.selectedIndex());
+    ASSERT_EQ(1, w->FileList().rowCount());
+    EXPECT_EQ("old.mp3", w->FileList().rowText(1));
 }
 
 TEST_F(BrowserWindowTest, ADriveWithoutMediumListsNothingAndGrowsNothing) {
     auto w = Open();
     ExplorerView& t = w->Explorer();
-    const int d = t.IndexOfKey("Parent2");
+    const int d = t.indexOfKey("Parent2");
     Click(t, d);
-    EXPECT_EQ(d, t.SelectedIndex());
-    EXPECT_EQ(0, t.Children(d));
-    EXPECT_EQ(0, w->FileList().RowCount());
+    EXPECT_EQ(d, t.selectedIndex());
+    EXPECT_EQ(0, t.children(d));
+    EXPECT_EQ(0, w->FileList().rowCount());
     EXPECT_FALSE(w->mnuFileCOpenFiles().isEnabled());
 }
 

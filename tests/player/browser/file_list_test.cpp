@@ -37,20 +37,20 @@ TEST(FileSize, GroupsWithTheUsersSymbolAndShowsLargeSizesInFull) {
     };
     for (const Case& c : cases) {
         LocaleScope scope(QLocale(c.language, c.territory));
-        EXPECT_EQ(c.text, FormatFileSize(c.bytes));
+        EXPECT_EQ(c.text, formatFileSize(c.bytes));
     }
 }
 
 class FileListTest : public ::testing::Test {
   protected:
     FileListTest() : scope(QLocale(QLocale::English, QLocale::UnitedStates)) {
-        letters.folders['C'] = tree.Root();
+        letters.folders['C'] = tree.root();
     }
-    void List(const std::string& folder) { ListMp3Files(list, window, folder, letters.Resolver()); }
+    void List(const std::string& folder) { ListMp3Files(list, window, folder, letters.resolver()); }
     std::map<std::string, std::string> Rows() const {
         std::map<std::string, std::string> rows;
-        for (int i = 1; i <= list.RowCount(); ++i)
-            rows[list.RowText(i)] = list.SubItemText(i);
+        for (int i = 1; i <= list.rowCount(); ++i)
+            rows[list.rowText(i)] = list.subItemText(i);
         return rows;
     }
 
@@ -69,8 +69,8 @@ TEST_F(FileListTest, ListsMp3FilesWithSizesAndColours) {
     tree.File("Music/caf\xe9.mp3", 7); // Latin-1, not UTF-8: kept byte for byte
     tree.Folder("Music/folder.mp3");
     {
-        std::ofstream(tree.Root() + "/Music/huge.mp3");
-        ASSERT_EQ(0, truncate((tree.Root() + "/Music/huge.mp3").c_str(), 3LL << 30));
+        std::ofstream(tree.root() + "/Music/huge.mp3");
+        ASSERT_EQ(0, truncate((tree.root() + "/Music/huge.mp3").c_str(), 3LL << 30));
     }
     window.show();
     std::vector<Qt::CursorShape> whileAdding; // the pointer each time rows go in
@@ -83,9 +83,9 @@ TEST_F(FileListTest, ListsMp3FilesWithSizesAndColours) {
                                                      {"huge.mp3", "3,221,225,472"},
                                                      {"caf\xe9.mp3", "7"}};
     EXPECT_EQ(want, Rows());
-    for (int i = 1; i <= list.RowCount(); ++i)
+    for (int i = 1; i <= list.rowCount(); ++i)
         EXPECT_EQ(QColor(60, 60, 140), list.topLevelItem(i - 1)->foreground(0).color())
-            << list.RowText(i);
+            << list.rowText(i);
     EXPECT_TRUE(list.isVisible());
     ASSERT_FALSE(whileAdding.empty());
     for (Qt::CursorShape shape : whileAdding)
@@ -96,24 +96,24 @@ TEST_F(FileListTest, ListsMp3FilesWithSizesAndColours) {
 TEST_F(FileListTest, ReplacesTheRowsAndListsNothingForAnUnreadableFolder) {
     tree.File("a.mp3", 1);
     List("C:\\");
-    ASSERT_EQ(1, list.RowCount());
+    ASSERT_EQ(1, list.rowCount());
     List("C:\\missing\\");
-    EXPECT_EQ(0, list.RowCount());
+    EXPECT_EQ(0, list.rowCount());
     tree.Folder("Docs");
     tree.File("Docs/readme.txt", 1);
     List("C:\\Docs\\");
-    EXPECT_EQ(0, list.RowCount());
+    EXPECT_EQ(0, list.rowCount());
 }
 
 TEST_F(FileListTest, TheEmptyFolderPathSearchesTheWorkingFolder) {
     tree.File("here.mp3", 2);
     char previous[4096];
     ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
-    ASSERT_EQ(0, chdir(tree.Root().c_str()));
+    ASSERT_EQ(0, chdir(tree.root().c_str()));
     List("");
     ASSERT_EQ(0, chdir(previous));
-    ASSERT_EQ(1, list.RowCount());
-    EXPECT_EQ("here.mp3", list.RowText(1));
+    ASSERT_EQ(1, list.rowCount());
+    EXPECT_EQ("here.mp3", list.rowText(1));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 
 // The folder path a row keeps for a real folder: its drive's letter, then
 // the rest below the drive's mount point.
-std::string RowFolder(const std::string& unixFolder) {
+std::string rowFolder(const std::string& unixFolder) {
     const files::DriveMap map = files::DriveMap::fromSystem();
     const files::Drive* drive = driveHolding(map, unixFolder);
     if (!drive)
@@ -30,7 +30,7 @@ std::string RowFolder(const std::string& unixFolder) {
     return std::string(1, drive->letter) + ":" + rest + "\\";
 }
 
-std::string Real(const std::string& path) {
+std::string real(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     const std::string out = real ? real : "";
     free(real);
@@ -49,7 +49,7 @@ class DropTest : public DesktopTest {
     }
 
     // Drags the list over the window and drops it; whether the window took it.
-    bool Drop(const QByteArray& uriList) {
+    bool drop(const QByteArray& uriList) {
         QMimeData mime;
         mime.setData(QStringLiteral("text/uri-list"), uriList);
         const QPoint at(window.width() / 2, window.height() / 2);
@@ -64,29 +64,30 @@ class DropTest : public DesktopTest {
 
     std::vector<std::string> Row(int i) {
         PlaylistView& rows = window.lstFiles();
-        return {rows.RowText(i), rows.SubItemText(i, kOrdinal), rows.SubItemText(i, kFileName),
-                rows.SubItemText(i, kPlayedMark)};
+        return {rows.rowText(i), rows.subItemText(i, sub_item::kOrdinal),
+                rows.subItemText(i, sub_item::kFileName),
+                rows.subItemText(i, sub_item::kPlayedMark)};
     }
 
     TempDir dir;
 };
 
 TEST_F(DropTest, AppendsTheDroppedFilesAndTheMp3sOfDroppedFoldersInNameOrder) {
-    AddTracks(1);
-    const std::string album = Real(dir / "album"), other = Real(dir / "other");
+    addTracks(1);
+    const std::string album = real(dir / "album"), other = real(dir / "other");
     // In the order a file manager may give them: the single file first.
     const QByteArray list = QByteArray::fromStdString(
         "# from a file manager\r\n" + files::fileUriFromPath(other + "/single.MP3") + "\r\n" +
         files::fileUriFromPath(other + "/readme.txt") + "\r\n" + files::fileUriFromPath(album) +
         "\r\n");
-    ASSERT_TRUE(Drop(list));
+    ASSERT_TRUE(drop(list));
 
-    ASSERT_EQ(5, window.lstFiles().RowCount());
+    ASSERT_EQ(5, window.lstFiles().rowCount());
     const std::vector<std::vector<std::string>> expected = {
-        {RowFolder(album), "02.", "01 caf\xe9 \"100%\".mp3", "U"},
-        {RowFolder(album), "03.", "02 b.mp3", "U"},
-        {RowFolder(album), "04.", "03\nnew line.mp3", "U"},
-        {RowFolder(other), "05.", "single.MP3", "U"},
+        {rowFolder(album), "02.", "01 caf\xe9 \"100%\".mp3", "U"},
+        {rowFolder(album), "03.", "02 b.mp3", "U"},
+        {rowFolder(album), "04.", "03\nnew line.mp3", "U"},
+        {rowFolder(other), "05.", "single.MP3", "U"},
     };
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(expected[static_cast<size_t>(i)], Row(i + 2));
@@ -100,8 +101,8 @@ TEST_F(DropTest, DropsOfOtherKindsAreRefused) {
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
     EXPECT_FALSE(enter.isAccepted());
-    EXPECT_TRUE(Drop("http://example.com/a.mp3\r\n"));
-    EXPECT_EQ(0, window.lstFiles().RowCount());
+    EXPECT_TRUE(drop("http://example.com/a.mp3\r\n"));
+    EXPECT_EQ(0, window.lstFiles().rowCount());
 }
 
 } // namespace

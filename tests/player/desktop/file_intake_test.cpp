@@ -15,7 +15,7 @@
 namespace tunavo::testing {
 namespace {
 
-void Touch(const std::string& path) {
+void touch(const std::string& path) {
     std::ofstream(path) << "x";
 }
 
@@ -26,9 +26,9 @@ class IntakeTest : public ::testing::Test {
     IntakeTest() {
         for (const char* name :
              {"b.mp3", "A.MP3", "c d.mp3", "caf\xe9 \"%\n.mp3", "a.mp3", "notes.txt", "x.mp3.bak"})
-            Touch(dir / name);
+            touch(dir / name);
         mkdir((dir / "sub").c_str(), 0755);
-        Touch(dir / "sub/inner.mp3");
+        touch(dir / "sub/inner.mp3");
         mkdir((dir / "folder.mp3").c_str(), 0755);
     }
     TempDir dir;
@@ -37,7 +37,7 @@ class IntakeTest : public ::testing::Test {
 TEST_F(IntakeTest, AFolderGivesTheMp3sDirectlyInItInNameOrder) {
     const std::vector<std::string> expected = {dir / "A.MP3", dir / "a.mp3", dir / "b.mp3",
                                                dir / "c d.mp3", dir / "caf\xe9 \"%\n.mp3"};
-    EXPECT_EQ(expected, Mp3Files({dir.path()}));
+    EXPECT_EQ(expected, mp3Files({dir.path()}));
 }
 
 TEST_F(IntakeTest, FilesStandForThemselvesInTheOrderGivenWhenTheyAreMp3s) {
@@ -46,7 +46,7 @@ TEST_F(IntakeTest, FilesStandForThemselvesInTheOrderGivenWhenTheyAreMp3s) {
                                             "relative.mp3",      dir / "a.mp3"};
     const std::vector<std::string> expected = {dir / "c d.mp3", dir / "sub/inner.mp3",
                                                dir / "a.mp3"};
-    EXPECT_EQ(expected, Mp3Files(given));
+    EXPECT_EQ(expected, mp3Files(given));
 }
 
 TEST_F(IntakeTest, AbsolutePathResolvesTheFolderAndKeepsTheName) {
@@ -63,13 +63,13 @@ TEST_F(IntakeTest, AbsolutePathResolvesTheFolderAndKeepsTheName) {
         {dir / "link/inner.mp3", "/", real + "/sub/inner.mp3"},
         {"sub/", dir.path(), real + "/sub"},
         {".", dir / "sub", real + "/sub"},
-        {"missing.mp3", dir.path(), real + "/missing.mp3"}, // Mp3Files drops it later
+        {"missing.mp3", dir.path(), real + "/missing.mp3"}, // mp3Files drops it later
         {"nowhere/a.mp3", dir.path(), ""},
         {"", dir.path(), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(c.expected, AbsolutePath(c.path, c.cwd));
+        EXPECT_EQ(c.expected, absolutePath(c.path, c.cwd));
     }
 }
 
@@ -78,13 +78,13 @@ TEST(FileIntake, AppendsRowsInTheOpenFilesFormatOnTheirDrive) {
         files::DriveMap::fromMountsText("/dev/sda1 / ext4 rw 0 0\n"
                                         "/dev/sdb1 /media/usb vfat rw 0 0\n");
     PlainRows rows;
-    rows.AppendRow("C:\\Old\\", "01.", "old.mp3", "P");
-    const int first = AppendFiles(rows,
+    rows.appendRow("C:\\Old\\", "01.", "old.mp3", "P");
+    const int first = appendFiles(rows,
                                   {"/home/ann/Music/a b.mp3", "/media/usb/caf\xe9\n.mp3",
                                    "/media/usb/Rock/x.mp3", "relative.mp3"},
                                   drives);
     EXPECT_EQ(2, first);
-    ASSERT_EQ(4, rows.RowCount());
+    ASSERT_EQ(4, rows.rowCount());
     const PlainRows::Row expected[] = {{"C:\\home\\ann\\Music\\", "02.", "a b.mp3", "U"},
                                        {"D:\\", "03.", "caf\xe9\n.mp3", "U"},
                                        {"D:\\Rock\\", "04.", "x.mp3", "U"}};
@@ -95,7 +95,7 @@ TEST(FileIntake, AppendsRowsInTheOpenFilesFormatOnTheirDrive) {
         EXPECT_EQ(expected[i].name, row.name);
         EXPECT_EQ(expected[i].mark, row.mark);
     }
-    EXPECT_EQ(0, AppendFiles(rows, {}, drives));
+    EXPECT_EQ(0, appendFiles(rows, {}, drives));
 }
 
 TEST(UriList, GivesTheLocalPathsAsBytes) {
@@ -111,7 +111,7 @@ TEST(UriList, GivesTheLocalPathsAsBytes) {
                              "file:///music/last.mp3"; // no line end after the last
     const std::vector<std::string> expected = {"/music/a b.mp3", "/music/caf\xe9\n\"%.mp3",
                                                "/music/c.mp3", "/music/d.mp3", "/music/last.mp3"};
-    EXPECT_EQ(expected, PathsFromUriList(list, "myhost"));
+    EXPECT_EQ(expected, pathsFromUriList(list, "myhost"));
 }
 
 } // namespace

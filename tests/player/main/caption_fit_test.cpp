@@ -1,7 +1,7 @@
 // Auto-sized captions take exactly the size QLabel's own hint gives for their
 // text, also when a text comes back after others, and the fixed-size artist
 // caption keeps its designed size.
-#include "player/main/caption_fit.h"
+#include "player/main/window/caption_fit.h"
 #include "tests/player/main/window_fixture.h"
 
 namespace tunavo::testing {
@@ -19,7 +19,7 @@ TEST_F(CaptionSize, FittedCaptionsTakeTheLabelsOwnHint) {
     for (Label which : kFitted) {
         QLabel& label = window.label(which);
         for (const char* text : texts) {
-            window.SetCaption(which, text);
+            window.setCaption(which, text);
             EXPECT_EQ(label.size(), label.sizeHint())
                 << label.objectName().toStdString() << " \"" << text << "\"";
         }
@@ -32,7 +32,7 @@ TEST_F(CaptionSize, ManyTextsInTurnEachFitted) {
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 400; ++i) {
             const std::string text = std::to_string(i * 7919 % 1000003);
-            window.SetCaption(Label::PositionA, text);
+            window.setCaption(Label::PositionA, text);
             ASSERT_EQ(position.size(), position.sizeHint()) << text;
         }
     }
@@ -41,11 +41,11 @@ TEST_F(CaptionSize, ManyTextsInTurnEachFitted) {
 TEST_F(CaptionSize, ArtistKeepsItsDesignedSize) {
     QLabel& artist = window.label(Label::ArtistA);
     const QSize designed = artist.size();
-    window.SetCaption(Label::ArtistA, "(01) A much longer title than the caption can show.mp3");
+    window.setCaption(Label::ArtistA, "(01) A much longer title than the caption can show.mp3");
     EXPECT_EQ(artist.text().toStdString(),
               "(01) A much longer title than the caption can show.mp3");
     EXPECT_EQ(artist.size(), designed);
-    window.SetCaption(Label::ArtistA, "x");
+    window.setCaption(Label::ArtistA, "x");
     EXPECT_EQ(artist.size(), designed);
 }
 
@@ -56,8 +56,8 @@ TEST(CaptionFitAlone, MeasuresTheTextTheLabelHoldsNow) {
     CaptionFit fit;
     for (const char* text : {"12", "123456", "12"}) {
         label.setText(QString::fromLatin1(text));
-        EXPECT_EQ(fit.SizeFor(label), label.sizeHint()) << text;
-        fit.Fit(label);
+        EXPECT_EQ(fit.sizeFor(label), label.sizeHint()) << text;
+        fit.fit(label);
         EXPECT_EQ(label.size(), label.sizeHint()) << text;
     }
 }

@@ -8,31 +8,31 @@ namespace {
 class DispatchHooksTest : public WindowTest {};
 
 TEST_F(DispatchHooksTest, ACommandIsReportedOnceAfterItsNestedCommands) {
-    AddTracks(3);
+    addTracks(3);
     std::vector<std::string> seen; // the artist caption at each report
-    window.Logic().Commands().OnDispatched = [&] { seen.push_back(Caption(Label::ArtistA)); };
-    Click(kPlay);
-    Click(kNext);                                  // Stop, then Play, inside
-    window.Logic().Commands().lstFiles_DblClick(); // two commands: Stop, then Play
-    Click(kBarLeft);
+    window.logic().Commands().onDispatched = [&] { seen.push_back(Caption(Label::ArtistA)); };
+    Click(button::kPlay);
+    Click(button::kNext);                          // Stop, then Play, inside
+    window.logic().Commands().lstFiles_DblClick(); // two commands: Stop, then Play
+    Click(button::kBarLeft);
     const std::vector<std::string> expected = {"(01) track1.mp3", "(02) track2.mp3",
                                                "No Track loaded.", "(02) track2.mp3",
                                                "(02) track2.mp3"};
     EXPECT_EQ(expected, seen);
-    EXPECT_TRUE(window.Logic().Commands().DeviceOpen());
-    EXPECT_EQ(2, window.Logic().Commands().OpenRow());
-    Click(kClearPlaylist);
-    EXPECT_EQ(0, window.Logic().Commands().OpenRow());
-    Click(kStop);
-    EXPECT_FALSE(window.Logic().Commands().DeviceOpen());
+    EXPECT_TRUE(window.logic().Commands().deviceOpen());
+    EXPECT_EQ(2, window.logic().Commands().openRow());
+    Click(button::kClearPlaylist);
+    EXPECT_EQ(0, window.logic().Commands().openRow());
+    Click(button::kStop);
+    EXPECT_FALSE(window.logic().Commands().deviceOpen());
 }
 
 TEST_F(DispatchHooksTest, EachSeekReportsThePositionSent) {
     std::vector<int64_t> seeks;
-    window.Logic().Timer().OnSeek = [&](int64_t position) { seeks.push_back(position); };
-    window.SetCaption(Label::LengthA, "200000");
-    window.Logic().Timer().ProgressBar_MouseDown(1807.5);
-    window.Logic().Timer().SeekTo(1234);
+    window.logic().Timer().onSeek = [&](int64_t position) { seeks.push_back(position); };
+    window.setCaption(Label::LengthA, "200000");
+    window.logic().Timer().ProgressBar_MouseDown(1807.5);
+    window.logic().Timer().seekTo(1234);
     EXPECT_EQ((std::vector<int64_t>{100000, 1234}), seeks);
     EXPECT_EQ((std::vector<std::string>{"play mp3 from 100000", "play mp3 from 1234"}), mci.Take());
 }

@@ -2,7 +2,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/files/short_path.h"
 #include "platform/mci/mci.h"
-#include "player/main/text.h"
+#include "player/main/logic/text.h"
 #include "tests/player/main/window_fixture.h"
 #include "tests/support/drive_holding.h"
 #include "tests/support/make_mp3.h"
@@ -17,7 +17,7 @@ namespace {
 
 // The folder in the Windows form the playlist keeps: drive letter, then the
 // rest of the path below the drive's mount point, ending in "\".
-std::string WindowsFolder(const std::string& unixFolder) {
+std::string windowsFolder(const std::string& unixFolder) {
     const files::DriveMap map = files::DriveMap::fromSystem();
     const files::Drive* best = driveHolding(map, unixFolder);
     if (!best)
@@ -47,32 +47,32 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
             opened.emplace_back(command);
         return mci::mciSendStringA(command, reply, length, nullptr);
     };
-    seams.ShortPath = files::GetShortPathNameA;
+    seams.shortPath = files::GetShortPathNameA;
     frmMain window(std::move(seams));
     window.show();
 
-    const std::string windowsFolder = WindowsFolder(folder);
+    const std::string windowsFolder = windowsFolder(folder);
     ASSERT_FALSE(windowsFolder.empty());
     for (const auto& track : tracks)
-        window.lstFiles().Append(windowsFolder, track.first);
+        window.lstFiles().append(windowsFolder, track.first);
 
-    QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
-    EXPECT_TRUE(window.Logic().State().Vars.IsPlaying());
-    EXPECT_GT(window.Logic().State().Vars.TrackLength(), 1000);
-    EXPECT_LT(window.Logic().State().Vars.TrackLength(), 1400);
+    QTest::mouseClick(&window.imgControl(button::kPlay), Qt::LeftButton);
+    EXPECT_TRUE(window.logic().State().vars.IsPlaying());
+    EXPECT_GT(window.logic().State().vars.TrackLength(), 1000);
+    EXPECT_LT(window.logic().State().vars.TrackLength(), 1400);
 
     const bool finished =
         QTest::qWaitFor([&] { return !window.Timer1().isActive() && opened.size() == 3; }, 30000);
     ASSERT_TRUE(finished) << "tracks opened: " << opened.size();
     EXPECT_EQ(window.Caption(Label::ArtistA), "No Track loaded.");
-    EXPECT_FALSE(window.Logic().State().Vars.IsPlaying());
+    EXPECT_FALSE(window.logic().State().vars.IsPlaying());
     for (int row = 1; row <= 3; ++row)
-        EXPECT_EQ(window.lstFiles().SubItemText(row, kPlayedMark), "P") << row;
+        EXPECT_EQ(window.lstFiles().subItemText(row, sub_item::kPlayedMark), "P") << row;
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_NE(opened[0].find("one.mp3"), std::string::npos);
     EXPECT_NE(opened[1].find("two%20b.mp3"), std::string::npos);
     EXPECT_NE(opened[2].find("thr%E9e.mp3"), std::string::npos);
-    EXPECT_EQ(window.lstFiles().CurrentIndex(), 3);
+    EXPECT_EQ(window.lstFiles().currentIndex(), 3);
 
     // Nothing stays open: a status query has no device to answer.
     char reply[30] = "untouched";
@@ -84,33 +84,33 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
 TEST(EndToEnd, PassesOverUnplayableRowsAndPlaysARealWorldFile) {
     const std::string corpus =
         std::filesystem::canonical(std::string(TUNAVO_CORPUS) + "/mp3").string();
-    const std::string folder = WindowsFolder(corpus);
+    const std::string folder = windowsFolder(corpus);
     ASSERT_FALSE(folder.empty());
 
     PlayerSeams seams;
     seams.Send = [](const char* command, char* reply, uint32_t length) {
         return mci::mciSendStringA(command, reply, length, nullptr);
     };
-    seams.ShortPath = files::GetShortPathNameA;
+    seams.shortPath = files::GetShortPathNameA;
     frmMain window(std::move(seams));
     window.show();
     for (const char* name : {"no such file.mp3", "mutagen_emptyfile.mp3",
                              "tinytag_non_ascii_filename_\xc3\xa4\xc3\xa4\xc3\xa4.mp3"})
-        window.lstFiles().Append(folder, name);
+        window.lstFiles().append(folder, name);
 
-    QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
+    QTest::mouseClick(&window.imgControl(button::kPlay), Qt::LeftButton);
     EXPECT_EQ(window.Caption(Label::ArtistA), "(01) no such file.mp3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lstFiles().CurrentIndex() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lstFiles().currentIndex() == 3; }, 10000));
     EXPECT_EQ(window.Caption(Label::ArtistA).substr(0, 5), "(03) ");
     // 5.07 s of audio, in milliseconds.
-    EXPECT_NEAR(window.Logic().State().Vars.TrackLength(), 5070, 60);
+    EXPECT_NEAR(window.logic().State().vars.TrackLength(), 5070, 60);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ReadNumber(window.Caption(Label::PositionA)) > 0; }, 3000));
+        QTest::qWaitFor([&] { return readNumber(window.Caption(Label::PositionA)) > 0; }, 3000));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Timer1().isActive(); }, 15000));
     EXPECT_EQ(window.Caption(Label::ArtistA), "No Track loaded.");
     for (int row = 1; row <= 3; ++row)
-        EXPECT_EQ(window.lstFiles().SubItemText(row, kPlayedMark), "P") << row;
+        EXPECT_EQ(window.lstFiles().subItemText(row, sub_item::kPlayedMark), "P") << row;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The main window's surface as plain objects, for logic tests that need no screen.
 #pragma once
 
-#include "player/main/main_view.h"
-#include "player/main/random_source.h"
+#include "player/main/logic/main_view.h"
+#include "player/main/logic/random_source.h"
 #include "tests/player/main/plain_rows.h"
 
 #include <array>
@@ -14,42 +14,40 @@ namespace tunavo::testing {
 
 class PlainView : public MainView {
   public:
-    std::map<Label, std::string> Captions{{Label::LengthA, "0"},
-                                          {Label::PositionA, "0"},
-                                          {Label::ELTimeA, "0"},
-                                          {Label::ELTimeB, "0"},
-                                          {Label::ELTimeC, "0"},
-                                          {Label::ELTimeD, "0"},
-                                          {Label::ArtistA, "No Track loaded."},
-                                          {Label::PlayMode1, "Normal play"}};
+    PlainView() {
+        for (Label l : kAllLabels)
+            Captions[l] = startCaption(l);
+    }
+
+    std::map<Label, std::string> Captions;
     std::array<Rgb, 9> Lights{};
     std::array<Rgb, 6> Volume{};
     std::vector<int> Strokes; // end of each stroke drawn since the last clear
     bool Timer = false;
 
     std::string Caption(Label l) const override { return Captions.at(l); }
-    void SetCaption(Label l, const std::string& t) override { Captions[l] = t; }
-    Rgb CommandLight(int i) const override { return Lights.at(i); }
-    void SetCommandLight(int i, Rgb c) override { Lights.at(i) = c; }
-    void SetVolumeInd(int i, Rgb c) override { Volume.at(i) = c; }
-    void ClearProgressBar() override { Strokes.clear(); }
-    void DrawProgressStroke(int end) override { Strokes.push_back(end); }
-    void SetHourglass(bool) override {}
-    void SetTimer1(bool on) override { Timer = on; }
-    void FocusPlaylist() override {}
-    void ShowBrowser() override {}
+    void setCaption(Label l, const std::string& t) override { Captions[l] = t; }
+    Rgb commandLight(int i) const override { return Lights.at(i); }
+    void setCommandLight(int i, Rgb c) override { Lights.at(i) = c; }
+    void setVolumeInd(int i, Rgb c) override { Volume.at(i) = c; }
+    void clearProgressBar() override { Strokes.clear(); }
+    void drawProgressStroke(int end) override { Strokes.push_back(end); }
+    void setHourglass(bool) override {}
+    void setTimer1(bool on) override { Timer = on; }
+    void focusPlaylist() override {}
+    void showBrowser() override {}
 };
 
 // Random numbers from a script; counts the seeds.
 class ScriptedRandom : public RandomSource {
   public:
-    std::deque<double> Draws;
+    std::deque<double> draws;
     int Seeds = 0;
-    void SeedFromClock() override { ++Seeds; }
+    void seedFromClock() override { ++Seeds; }
     double Next() override {
-        const double r = Draws.empty() ? 0.0 : Draws.front();
-        if (Draws.size() > 1)
-            Draws.pop_front();
+        const double r = draws.empty() ? 0.0 : draws.front();
+        if (draws.size() > 1)
+            draws.pop_front();
         return r;
     }
 };

@@ -20,11 +20,11 @@ class RecordingMci {
     // without a script leaves the caller's buffer untouched.
     std::map<std::string, std::deque<std::string>> Replies;
 
-    void Script(const std::string& query, std::deque<std::string> replies) {
+    void script(const std::string& query, std::deque<std::string> replies) {
         Replies[query] = std::move(replies);
     }
 
-    mci::SendFn Fn() {
+    mci::SendFn fn() {
         return [this](const char* command, char* reply, uint32_t length) -> uint32_t {
             Commands.emplace_back(command);
             auto it = Replies.find(command);
@@ -48,7 +48,7 @@ class RecordingMci {
 };
 
 // Short paths without a file system: the long path with its blanks encoded.
-inline uint32_t FakeShortPath(const char* longPath, char* shortPath, uint32_t length) {
+inline uint32_t fakeShortPath(const char* longPath, char* shortPath, uint32_t length) {
     std::string s = "file:///";
     for (const char* p = longPath; *p; ++p) {
         if (*p == ' ')

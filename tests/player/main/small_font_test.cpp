@@ -1,6 +1,6 @@
 // The caption face: Tahoma from fonts-wine by name, and a stand-in that keeps
 // its descenders and underscores inside the caption height.
-#include "player/main/small_font.h"
+#include "player/main/window/small_font.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 // Dark pixels of the text drawn as the window's captions draw it.
-int Ink(const QFont& font, int heightPx, const QString& text) {
+int ink(const QFont& font, int heightPx, const QString& text) {
     QLabel label(text);
     label.setFont(font);
     label.setTextFormat(Qt::PlainText);
@@ -32,26 +32,26 @@ int Ink(const QFont& font, int heightPx, const QString& text) {
     return ink;
 }
 
-TEST(SmallFont, IsTahomaFromFontsWine) {
+TEST(smallFont, IsTahomaFromFontsWine) {
     ASSERT_TRUE(std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf"))
         << "fonts-wine is not installed";
-    const QFont font = tunavo::SmallFont();
+    const QFont font = tunavo::smallFont();
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(font.pixelSize(), 11);
 }
 
-TEST(SmallFont, CaptionsKeepDescendersAndUnderscores) {
+TEST(smallFont, CaptionsKeepDescendersAndUnderscores) {
     const QString text = QStringLiteral("my_song gjpqy_.mp3");
     struct Row {
         const char* family;
         int heightPx;
     } rows[] = {{"Tahoma", 13}, {"DejaVu Sans", 13}, {"DejaVu Sans", 11}, {"DejaVu Sans", 10}};
-    tunavo::SmallFont(); // adds Tahoma
+    tunavo::smallFont(); // adds Tahoma
     for (const Row& row : rows) {
-        const QFont font = tunavo::CaptionFont({QString::fromLatin1(row.family)}, row.heightPx);
+        const QFont font = tunavo::captionFont({QString::fromLatin1(row.family)}, row.heightPx);
         EXPECT_LE(font.pixelSize(), 11) << row.family;
-        EXPECT_GT(Ink(font, row.heightPx, text), 0) << row.family;
-        EXPECT_EQ(Ink(font, row.heightPx, text), Ink(font, 4 * row.heightPx, text))
+        EXPECT_GT(ink(font, row.heightPx, text), 0) << row.family;
+        EXPECT_EQ(ink(font, row.heightPx, text), ink(font, 4 * row.heightPx, text))
             << row.family << " at " << font.pixelSize() << " px in " << row.heightPx << " px";
     }
 }

@@ -1,8 +1,8 @@
 // The player's state and procedures, on plain objects: no window involved.
-#include "player/main/mci_reply.h"
-#include "player/main/player.h"
-#include "player/main/playlist.h"
-#include "player/main/text.h"
+#include "player/main/logic/mci_reply.h"
+#include "player/main/logic/player.h"
+#include "player/main/logic/playlist.h"
+#include "player/main/logic/text.h"
 #include "tests/player/main/plain_surface.h"
 #include "tests/player/main/recording_mci.h"
 
@@ -18,7 +18,7 @@ using testing::PlainView;
 using testing::RecordingMci;
 using testing::ScriptedRandom;
 
-TEST(ReadNumber, ReadsTheLeadingDecimalNumber) {
+TEST(readNumber, ReadsTheLeadingDecimalNumber) {
     const struct {
         std::string text;
         double number;
@@ -39,10 +39,10 @@ TEST(ReadNumber, ReadsTheLeadingDecimalNumber) {
         {".", 0},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.number) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(readNumber(c.text), c.number) << '"' << c.text << '"';
 }
 
-TEST(RoundToInt32, HalvesGoToTheEvenNeighbourAndTheRangeHolds) {
+TEST(roundToInt32, HalvesGoToTheEvenNeighbourAndTheRangeHolds) {
     const struct {
         double value;
         int32_t rounded;
@@ -57,7 +57,7 @@ TEST(RoundToInt32, HalvesGoToTheEvenNeighbourAndTheRangeHolds) {
         {-1e12, std::numeric_limits<int32_t>::min()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RoundToInt32(c.value), c.rounded) << c.value;
+        EXPECT_EQ(roundToInt32(c.value), c.rounded) << c.value;
 }
 
 TEST(TrimAtNull, KeepsWhatComesBeforeTheFirstNul) {
@@ -70,35 +70,35 @@ TEST(TrimAtNull, KeepsWhatComesBeforeTheFirstNul) {
 
 TEST(MciReply, AShorterReplyLeavesTheOldTailBehindItsNul) {
     RecordingMci mci;
-    mci.Script("status mp3 length", {"234567", "1000"});
+    mci.script("status mp3 length", {"234567", "1000"});
     MciReply reply;
-    reply.Query(mci.Fn(), "status mp3 length");
+    reply.Query(mci.fn(), "status mp3 length");
     EXPECT_EQ(reply.Text(), "234567");
-    reply.Query(mci.Fn(), "status mp3 length");
+    reply.Query(mci.fn(), "status mp3 length");
     EXPECT_EQ(reply.Text(), "1000");
-    EXPECT_EQ(reply.Raw().substr(0, 7), std::string("1000\0"
+    EXPECT_EQ(reply.raw().substr(0, 7), std::string("1000\0"
                                                     "7\0",
                                                     7));
-    EXPECT_EQ(ReadNumber(reply.Raw()), 1000);
+    EXPECT_EQ(readNumber(reply.raw()), 1000);
 
     // A query nobody answers leaves the buffer as it was.
-    reply.Query(mci.Fn(), "status mp3 position");
+    reply.Query(mci.fn(), "status mp3 position");
     EXPECT_EQ(reply.Text(), "1000");
 }
 
 TEST(MciReply, HandsTheDeviceRoomForThirtyCharacters) {
     RecordingMci mci;
-    mci.Script("status mp3 length", {std::string(40, '9')});
+    mci.script("status mp3 length", {std::string(40, '9')});
     MciReply reply;
-    reply.Query(mci.Fn(), "status mp3 length");
+    reply.Query(mci.fn(), "status mp3 length");
     EXPECT_EQ(reply.Text(), std::string(29, '9'));
 }
 
 TEST(Playlist, OrdinalsAndSplitPath) {
-    EXPECT_EQ(OrdinalText(1), "01.");
-    EXPECT_EQ(OrdinalText(7), "07.");
-    EXPECT_EQ(OrdinalText(10), "10.");
-    EXPECT_EQ(OrdinalText(100), "100.");
+    EXPECT_EQ(ordinalText(1), "01.");
+    EXPECT_EQ(ordinalText(7), "07.");
+    EXPECT_EQ(ordinalText(10), "10.");
+    EXPECT_EQ(ordinalText(100), "100.");
 
     const struct {
         std::string node, folder;
@@ -116,22 +116,22 @@ TEST(Playlist, OrdinalsAndSplitPath) {
 TEST(Playlist, AppendedRowsCountFromOneAgainAfterClearing) {
     PlainRows rows;
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
-        AppendFile(rows, "C:\\Music\\", name);
-    ASSERT_EQ(rows.RowCount(), 3);
-    EXPECT_EQ(rows.CurrentIndex(), 1);
-    EXPECT_EQ(rows.SubItemText(3, kOrdinal), "03.");
-    EXPECT_EQ(rows.SubItemText(3, kPlayedMark), "U");
-    EXPECT_EQ(FullPath(rows, 2), "C:\\Music\\b.mp3");
-    rows.RemoveAllRows();
-    AppendFile(rows, "C:\\", "d.mp3");
-    EXPECT_EQ(rows.SubItemText(1, kOrdinal), "01.");
+        appendFile(rows, "C:\\Music\\", name);
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.currentIndex(), 1);
+    EXPECT_EQ(rows.subItemText(3, sub_item::kOrdinal), "03.");
+    EXPECT_EQ(rows.subItemText(3, sub_item::kPlayedMark), "U");
+    EXPECT_EQ(fullPath(rows, 2), "C:\\Music\\b.mp3");
+    rows.removeAllRows();
+    appendFile(rows, "C:\\", "d.mp3");
+    EXPECT_EQ(rows.subItemText(1, sub_item::kOrdinal), "01.");
 }
 
 class RandomPick : public ::testing::Test {
   protected:
     void SetUp() override {
         for (int i = 0; i < 4; ++i)
-            AppendFile(rows, "C:\\", "t" + std::to_string(i) + ".mp3");
+            appendFile(rows, "C:\\", "t" + std::to_string(i) + ".mp3");
     }
     PlainRows rows;
     ScriptedRandom random;
@@ -139,7 +139,7 @@ class RandomPick : public ::testing::Test {
 };
 
 TEST_F(RandomPick, MapsTheDrawOntoARowAndCounts) {
-    random.Draws = {0.0, 0.26, 0.999};
+    random.draws = {0.0, 0.26, 0.999};
     EXPECT_EQ(proc.PickRandomRow(rows, random), 1);
     EXPECT_EQ(proc.PickRandomRow(rows, random), 2);
     EXPECT_EQ(proc.PickRandomRow(rows, random), 4);
@@ -149,16 +149,16 @@ TEST_F(RandomPick, MapsTheDrawOntoARowAndCounts) {
 
 TEST_F(RandomPick, APlayedRowGivesWayToAnUnplayedOne) {
     for (int i : {1, 2, 4})
-        rows.SetSubItemText(i, kPlayedMark, "P");
-    random.Draws = {0.1, 0.9};
+        rows.setSubItemText(i, sub_item::kPlayedMark, "P");
+    random.draws = {0.1, 0.9};
     EXPECT_EQ(proc.PickRandomRow(rows, random), 3);
     EXPECT_EQ(proc.RandomPickCount(), 1);
 }
 
 TEST_F(RandomPick, EndsWithNoRowWhenAllArePlayedWhateverTheCount) {
     for (int i = 1; i <= 4; ++i)
-        rows.SetSubItemText(i, kPlayedMark, "P");
-    random.Draws = {0.5};
+        rows.setSubItemText(i, sub_item::kPlayedMark, "P");
+    random.draws = {0.5};
     EXPECT_EQ(proc.PickRandomRow(rows, random), 0); // the count (0) is still below the rows
     EXPECT_EQ(proc.RandomPickCount(), 0);
     PlainRows empty;
@@ -184,11 +184,11 @@ TEST(LightsOff, OnlyTheExactNameClearsLightsZeroToFive) {
 // The logic runs on any surface: a whole Play, ticks and end of track with plain objects.
 class PlainPlayer : public ::testing::Test {
   protected:
-    PlainPlayer() : player(view, rows, Seams()) { player.Load(); }
-    PlayerSeams Seams() {
+    PlainPlayer() : player(view, rows, seams()) { player.Load(); }
+    PlayerSeams seams() {
         PlayerSeams s;
-        s.Send = mci.Fn();
-        s.ShortPath = testing::FakeShortPath;
+        s.Send = mci.fn();
+        s.shortPath = testing::fakeShortPath;
         s.Random = random;
         return s;
     }
@@ -205,10 +205,10 @@ class PlainPlayer : public ::testing::Test {
 };
 
 TEST_F(PlainPlayer, ElapsedTimeCountsSecondsMinutesAndTensOfMinutes) {
-    AppendFile(rows, "C:\\", "long.mp3");
-    mci.Script("status mp3 length", {"99999999"});
-    mci.Script("status mp3 position", {"1"});
-    player.Commands().imgControl_Click(kPlay);
+    appendFile(rows, "C:\\", "long.mp3");
+    mci.script("status mp3 length", {"99999999"});
+    mci.script("status mp3 position", {"1"});
+    player.Commands().imgControl_Click(button::kPlay);
     for (int tick = 1; tick <= 600; ++tick) {
         player.Timer().Timer1_Timer();
         if (tick == 59) {
@@ -225,27 +225,27 @@ TEST_F(PlainPlayer, ElapsedTimeCountsSecondsMinutesAndTensOfMinutes) {
 }
 
 TEST_F(PlainPlayer, PlayTickAndEndOfTheLastTrack) {
-    AppendFile(rows, "C:\\My Music\\", "one.mp3");
-    mci.Script("status mp3 length", {"5000"});
-    mci.Script("status mp3 position", {"2500", "5000"});
-    player.Commands().imgControl_Click(kPlay);
+    appendFile(rows, "C:\\My Music\\", "one.mp3");
+    mci.script("status mp3 length", {"5000"});
+    mci.script("status mp3 position", {"2500", "5000"});
+    player.Commands().imgControl_Click(button::kPlay);
     EXPECT_EQ(view.Captions[Label::ArtistA], "(01) one.mp3");
-    EXPECT_EQ(player.State().Vars.TrackLength(), 5000);
+    EXPECT_EQ(player.State().vars.TrackLength(), 5000);
 
     mci.Take();
     player.Timer().Timer1_Timer();
     EXPECT_EQ(view.Captions[Label::PositionA], "2500");
     EXPECT_EQ(view.Strokes, std::vector<int>{1807}); // 3615 * 2500 / 5000, truncated
-    EXPECT_TRUE(player.State().Vars.IsPlaying());
+    EXPECT_TRUE(player.State().vars.IsPlaying());
 
     player.Timer().Timer1_Timer();
     EXPECT_EQ(mci.Take(), (std::vector<std::string>{"status mp3 position", "status mp3 position",
                                                     "stop mp3", "close all"}));
-    EXPECT_FALSE(player.State().Vars.IsPlaying());
+    EXPECT_FALSE(player.State().vars.IsPlaying());
     EXPECT_FALSE(view.Timer);
     EXPECT_EQ(view.Captions[Label::ArtistA], "No Track loaded.");
     EXPECT_EQ(Elapsed(), "00:00");
-    EXPECT_EQ(rows.SubItemText(1, kPlayedMark), "P");
+    EXPECT_EQ(rows.subItemText(1, sub_item::kPlayedMark), "P");
 }
 
 } // namespace

@@ -10,8 +10,8 @@ using Commands = std::vector<std::string>;
 
 class Transport : public WindowTest {};
 
-Commands PlaySequence(int track, const std::string& volume = "498") {
-    return {OpenOf(track), "set mp3 time format tmsf", "play mp3", "status mp3 length",
+Commands playSequence(int track, const std::string& volume = "498") {
+    return {openOf(track), "set mp3 time format tmsf", "play mp3", "status mp3 length",
             "setaudio mp3 volume to " + volume};
 }
 
@@ -23,28 +23,28 @@ Commands Then(Commands a, const Commands& b) {
 const Commands kStopCmds = {"stop mp3", "close all"};
 
 TEST_F(Transport, PlayOpensTheCurrentRowAndFillsTheLabels) {
-    AddTracks(3);
-    mci.Script("status mp3 length", {"183.5"});
-    QTest::mouseClick(&window.imgControl(kPlay), Qt::LeftButton);
-    EXPECT_EQ(mci.Take(), PlaySequence(1));
+    addTracks(3);
+    mci.script("status mp3 length", {"183.5"});
+    QTest::mouseClick(&window.imgControl(button::kPlay), Qt::LeftButton);
+    EXPECT_EQ(mci.Take(), playSequence(1));
     EXPECT_EQ(Caption(Label::LengthA), "183.5");
-    EXPECT_EQ(Vars().TrackLength(), 184);
+    EXPECT_EQ(vars().TrackLength(), 184);
     EXPECT_EQ(Caption(Label::ArtistA), "(01) track1.mp3");
-    EXPECT_EQ(Mark(1), "P");
-    EXPECT_EQ(Mark(2), "U");
-    EXPECT_TRUE(Vars().IsPlaying());
+    EXPECT_EQ(mark(1), "P");
+    EXPECT_EQ(mark(2), "U");
+    EXPECT_TRUE(vars().IsPlaying());
     EXPECT_TRUE(window.Timer1().isActive());
     EXPECT_NE(window.cursor().shape(), Qt::WaitCursor);
 }
 
 TEST_F(Transport, WithoutRowsOnlyStopActs) {
-    window.SetCaption(Label::LengthA, "5000");
-    window.SetCaption(Label::ELTimeD, "7");
-    window.SetCaption(Label::ArtistA, "(01) x.mp3");
-    for (int b : {kPlay, kPause, kPrevious, kNext})
+    window.setCaption(Label::LengthA, "5000");
+    window.setCaption(Label::ELTimeD, "7");
+    window.setCaption(Label::ArtistA, "(01) x.mp3");
+    for (int b : {button::kPlay, button::kPause, button::kPrevious, button::kNext})
         Click(b);
     EXPECT_TRUE(mci.Take().empty());
-    Click(kStop);
+    Click(button::kStop);
     EXPECT_EQ(mci.Take(), kStopCmds);
     for (Label l : {Label::LengthA, Label::PositionA, Label::ELTimeA, Label::ELTimeB,
                     Label::ELTimeC, Label::ELTimeD})
@@ -53,47 +53,47 @@ TEST_F(Transport, WithoutRowsOnlyStopActs) {
 }
 
 TEST_F(Transport, PauseThenPlayResumesTheOpenTrack) {
-    AddTracks(2);
-    mci.Script("status mp3 length", {"90000"});
-    mci.Script("status mp3 position", {"1000", "2000", "3000"});
-    Click(kPlay);
+    addTracks(2);
+    mci.script("status mp3 length", {"90000"});
+    mci.script("status mp3 position", {"1000", "2000", "3000"});
+    Click(button::kPlay);
     Tick(), Tick(), Tick();
     mci.Take();
-    Click(kPause);
+    Click(button::kPause);
     EXPECT_EQ(mci.Take(), Commands{"pause mp3"});
     EXPECT_FALSE(window.Timer1().isActive());
-    EXPECT_FALSE(Vars().IsPlaying());
+    EXPECT_FALSE(vars().IsPlaying());
 
-    Click(kPlay); // the open fails on the open alias and "play" continues
-    EXPECT_EQ(mci.Take(), PlaySequence(1));
+    Click(button::kPlay); // the open fails on the open alias and "play" continues
+    EXPECT_EQ(mci.Take(), playSequence(1));
     EXPECT_EQ(Elapsed(), "00:03");
     EXPECT_TRUE(window.Timer1().isActive());
-    EXPECT_EQ(Vars().TrackLength(), 90000);
+    EXPECT_EQ(vars().TrackLength(), 90000);
 }
 
 TEST_F(Transport, PreviousAndNextMoveOneRowWithoutWrapping) {
     const struct {
         int rows, playing, button, expected; // expected 0: nothing happens
     } cases[] = {
-        {3, 2, kNext, 3}, {3, 2, kPrevious, 1}, {3, 1, kPrevious, 0},
-        {3, 3, kNext, 0}, {1, 1, kNext, 0},     {1, 1, kPrevious, 0},
+        {3, 2, button::kNext, 3}, {3, 2, button::kPrevious, 1}, {3, 1, button::kPrevious, 0},
+        {3, 3, button::kNext, 0}, {1, 1, button::kNext, 0},     {1, 1, button::kPrevious, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << c.rows << " rows, row " << c.playing << ", button " << c.button);
-        Click(kClearPlaylist);
-        Click(kStop);
-        AddTracks(c.rows);
-        window.lstFiles().SelectRow(c.playing);
-        Click(kPlay);
+        Click(button::kClearPlaylist);
+        Click(button::kStop);
+        addTracks(c.rows);
+        window.lstFiles().selectRow(c.playing);
+        Click(button::kPlay);
         mci.Take();
         Click(c.button);
         if (c.expected == 0) {
             EXPECT_TRUE(mci.Take().empty());
             EXPECT_EQ(Current(), c.playing);
-            EXPECT_TRUE(Vars().IsPlaying());
+            EXPECT_TRUE(vars().IsPlaying());
         } else {
-            EXPECT_EQ(mci.Take(), Then(kStopCmds, PlaySequence(c.expected)));
+            EXPECT_EQ(mci.Take(), Then(kStopCmds, playSequence(c.expected)));
             EXPECT_EQ(Current(), c.expected);
             EXPECT_EQ(Caption(Label::ArtistA), "(0" + std::to_string(c.expected) + ") track" +
                                                    std::to_string(c.expected) + ".mp3");
@@ -108,60 +108,60 @@ TEST_F(Transport, ADoubleClickOnAPictureButtonRunsItsCommandOnce) {
         QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {},
                            b.mapTo(&window, b.rect().center()));
     };
-    AddTracks(3);
-    Click(kPlay);
-    doubleClick(kNext);
+    addTracks(3);
+    Click(button::kPlay);
+    doubleClick(button::kNext);
     EXPECT_EQ(2, Current());
-    doubleClick(kMute);
-    EXPECT_TRUE(Vars().IsMuted());
+    doubleClick(button::kMute);
+    EXPECT_TRUE(vars().IsMuted());
     QTest::qWait(600); // the next click starts afresh
-    QTest::mouseClick(&window.imgControl(kNext), Qt::LeftButton);
+    QTest::mouseClick(&window.imgControl(button::kNext), Qt::LeftButton);
     EXPECT_EQ(3, Current());
 }
 
 TEST_F(Transport, PlayOnAnotherRowStartsThatRow) {
-    AddTracks(3);
-    Click(kPlay);
-    window.lstFiles().SelectRow(3);
+    addTracks(3);
+    Click(button::kPlay);
+    window.lstFiles().selectRow(3);
     mci.Take();
-    Click(kPlay);
-    EXPECT_EQ(mci.Take(), Then(kStopCmds, PlaySequence(3)));
+    Click(button::kPlay);
+    EXPECT_EQ(mci.Take(), Then(kStopCmds, playSequence(3)));
     EXPECT_EQ(Caption(Label::ArtistA), "(03) track3.mp3");
-    EXPECT_EQ(Mark(3), "P");
+    EXPECT_EQ(mark(3), "P");
 
     // The same after a pause: the paused track is closed, the chosen one starts.
-    Click(kPause);
-    window.lstFiles().SelectRow(2);
+    Click(button::kPause);
+    window.lstFiles().selectRow(2);
     mci.Take();
-    Click(kPlay);
-    EXPECT_EQ(mci.Take(), Then(Commands{"stop mp3", "close all"}, PlaySequence(2)));
+    Click(button::kPlay);
+    EXPECT_EQ(mci.Take(), Then(Commands{"stop mp3", "close all"}, playSequence(2)));
 }
 
 TEST_F(Transport, MuteActsOnlyWhilePlayingAndCarriesOverToTheNextTrack) {
-    AddTracks(2);
-    Click(kMute);
+    addTracks(2);
+    Click(button::kMute);
     EXPECT_TRUE(mci.Take().empty());
-    EXPECT_FALSE(Vars().IsMuted());
+    EXPECT_FALSE(vars().IsMuted());
 
-    Click(kPlay);
+    Click(button::kPlay);
     mci.Take();
-    Click(kMute);
+    Click(button::kMute);
     EXPECT_EQ(mci.Take(), Commands{"set mp3 audio all off"});
-    EXPECT_TRUE(Vars().IsMuted());
-    EXPECT_EQ(window.CommandLight(6), kRed);
+    EXPECT_TRUE(vars().IsMuted());
+    EXPECT_EQ(window.commandLight(6), kRed);
 
     // The new device starts with sound; the player silences it again.
-    Click(kNext);
-    EXPECT_EQ(mci.Take(), Then(Then(kStopCmds, PlaySequence(2)), {"set mp3 audio all off"}));
+    Click(button::kNext);
+    EXPECT_EQ(mci.Take(), Then(Then(kStopCmds, playSequence(2)), {"set mp3 audio all off"}));
 
-    Click(kMute);
+    Click(button::kMute);
     EXPECT_EQ(mci.Take(), Commands{"set mp3 audio all on"});
-    EXPECT_FALSE(Vars().IsMuted());
-    EXPECT_EQ(window.CommandLight(6), kRed); // switching the sound on leaves the light
+    EXPECT_FALSE(vars().IsMuted());
+    EXPECT_EQ(window.commandLight(6), kRed); // switching the sound on leaves the light
 
-    Click(kPause);
+    Click(button::kPause);
     mci.Take();
-    Click(kMute);
+    Click(button::kMute);
     EXPECT_TRUE(mci.Take().empty());
 }
 
@@ -170,32 +170,32 @@ TEST_F(Transport, SpeedButtonsSendAndCaptionAlwaysAndPlayKeepsTheSpeed) {
         int button;
         const char *command, *caption;
     } cases[] = {
-        {kSlowPlay, "set mp3 speed 500", "Slow play"},
-        {kFastPlay, "set mp3 speed 1500", "Fast play"},
-        {kNormalPlay, "set mp3 speed 1000", "Normal play"},
+        {button::kSlowPlay, "set mp3 speed 500", "Slow play"},
+        {button::kFastPlay, "set mp3 speed 1500", "Fast play"},
+        {button::kNormalPlay, "set mp3 speed 1000", "Normal play"},
     };
-    AddTracks(3);
+    addTracks(3);
     for (const auto& c : cases) {
         Click(c.button); // with no track open as well
         EXPECT_EQ(mci.Take(), Commands{c.command});
         EXPECT_EQ(Caption(Label::PlayMode1), c.caption);
     }
-    Click(kPlay);
-    EXPECT_EQ(mci.Take(), PlaySequence(1)); // normal speed needs no command
-    Click(kSlowPlay);
-    Click(kNext);
-    EXPECT_EQ(mci.Take(), Then(Then({"set mp3 speed 500"}, Then(kStopCmds, PlaySequence(2))),
+    Click(button::kPlay);
+    EXPECT_EQ(mci.Take(), playSequence(1)); // normal speed needs no command
+    Click(button::kSlowPlay);
+    Click(button::kNext);
+    EXPECT_EQ(mci.Take(), Then(Then({"set mp3 speed 500"}, Then(kStopCmds, playSequence(2))),
                                {"set mp3 speed 500"}));
     EXPECT_EQ(Caption(Label::PlayMode1), "Slow play");
 }
 
 TEST_F(Transport, RandomSelectTogglesItsFlagAndLight) {
-    Click(kRandomSelect);
-    EXPECT_TRUE(Vars().IsRandom());
-    EXPECT_EQ(window.CommandLight(7), kRed);
-    Click(kRandomSelect);
-    EXPECT_FALSE(Vars().IsRandom());
-    EXPECT_EQ(window.CommandLight(7), kYellow);
+    Click(button::kRandomSelect);
+    EXPECT_TRUE(vars().IsRandom());
+    EXPECT_EQ(window.commandLight(7), kRed);
+    Click(button::kRandomSelect);
+    EXPECT_FALSE(vars().IsRandom());
+    EXPECT_EQ(window.commandLight(7), kYellow);
     EXPECT_TRUE(mci.Take().empty());
 }
 
@@ -208,86 +208,86 @@ TEST_F(Transport, VolumeStepsBetweenOneAndSixShapes) {
             EXPECT_EQ(window.VolumeInd(i), kVolumeUnlit) << "the column fills from the bottom";
         return n;
     };
-    EXPECT_EQ(Vars().VolumeLevel(), 498);
+    EXPECT_EQ(vars().VolumeLevel(), 498);
     EXPECT_EQ(lit(), 3);
     const struct {
         int button, level, shapes;
         bool sent;
     } steps[] = {
-        {kIncreaseVolume, 664, 4, true}, {kIncreaseVolume, 830, 5, true},
-        {kIncreaseVolume, 996, 6, true}, {kIncreaseVolume, 996, 6, false},
-        {kDecreaseVolume, 830, 5, true}, {kDecreaseVolume, 664, 4, true},
-        {kDecreaseVolume, 498, 3, true}, {kDecreaseVolume, 332, 2, true},
-        {kDecreaseVolume, 166, 1, true}, {kDecreaseVolume, 166, 1, false},
-        {kIncreaseVolume, 332, 2, true},
+        {button::kIncreaseVolume, 664, 4, true}, {button::kIncreaseVolume, 830, 5, true},
+        {button::kIncreaseVolume, 996, 6, true}, {button::kIncreaseVolume, 996, 6, false},
+        {button::kDecreaseVolume, 830, 5, true}, {button::kDecreaseVolume, 664, 4, true},
+        {button::kDecreaseVolume, 498, 3, true}, {button::kDecreaseVolume, 332, 2, true},
+        {button::kDecreaseVolume, 166, 1, true}, {button::kDecreaseVolume, 166, 1, false},
+        {button::kIncreaseVolume, 332, 2, true},
     };
     for (const auto& s : steps) {
         Click(s.button);
-        EXPECT_EQ(Vars().VolumeLevel(), s.level);
+        EXPECT_EQ(vars().VolumeLevel(), s.level);
         EXPECT_EQ(lit(), s.shapes) << s.level;
         const Commands expected =
             s.sent ? Commands{"setaudio mp3 volume to " + std::to_string(s.level)} : Commands{};
         EXPECT_EQ(mci.Take(), expected) << s.level;
     }
     // The next Play applies the level chosen while nothing was open.
-    AddTracks(1);
-    Click(kPlay);
-    EXPECT_EQ(mci.Take(), PlaySequence(1, "332"));
-    Click(kMute);
+    addTracks(1);
+    Click(button::kPlay);
+    EXPECT_EQ(mci.Take(), playSequence(1, "332"));
+    Click(button::kMute);
     EXPECT_EQ(lit(), 2);
 }
 
 TEST_F(Transport, ClearPlaylistLeavesPlaybackAlone) {
-    AddTracks(2);
-    mci.Script("status mp3 length", {"5000"});
-    mci.Script("status mp3 position", {"5000"});
-    Click(kPlay);
+    addTracks(2);
+    mci.script("status mp3 length", {"5000"});
+    mci.script("status mp3 position", {"5000"});
+    Click(button::kPlay);
     mci.Take();
-    Click(kClearPlaylist);
-    EXPECT_EQ(window.lstFiles().RowCount(), 0);
+    Click(button::kClearPlaylist);
+    EXPECT_EQ(window.lstFiles().rowCount(), 0);
     EXPECT_TRUE(mci.Take().empty());
     EXPECT_TRUE(window.Timer1().isActive());
-    EXPECT_TRUE(Vars().IsPlaying());
+    EXPECT_TRUE(vars().IsPlaying());
     Tick(); // the track ends: nothing is left to play
     EXPECT_EQ(mci.Take(), Then({"status mp3 position"}, kStopCmds));
     EXPECT_FALSE(window.Timer1().isActive());
 
-    AddTracks(2);
-    EXPECT_EQ(window.lstFiles().SubItemText(1, kOrdinal), "01.");
+    addTracks(2);
+    EXPECT_EQ(window.lstFiles().subItemText(1, sub_item::kOrdinal), "01.");
 }
 
 TEST_F(Transport, DoubleClickRestartsTheRowUnderThePointer) {
-    AddTracks(3);
-    mci.Script("status mp3 length", {"1000"});
-    mci.Script("status mp3 position", {"10"});
-    Click(kPlay);
+    addTracks(3);
+    mci.script("status mp3 length", {"1000"});
+    mci.script("status mp3 position", {"10"});
+    Click(button::kPlay);
     Tick(), Tick();
     mci.Take();
     PlaylistView& list = window.lstFiles();
     const QPoint row2 = list.visualItemRect(list.topLevelItem(1)).center();
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row2);
     EXPECT_EQ(Current(), 2);
-    EXPECT_EQ(mci.Take(), Then(kStopCmds, PlaySequence(2)));
+    EXPECT_EQ(mci.Take(), Then(kStopCmds, playSequence(2)));
     EXPECT_EQ(Elapsed(), "00:00");
 
     // The current row again: it starts over.
     Tick();
     mci.Take();
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row2);
-    EXPECT_EQ(mci.Take(), Then(kStopCmds, PlaySequence(2)));
+    EXPECT_EQ(mci.Take(), Then(kStopCmds, playSequence(2)));
     EXPECT_EQ(Elapsed(), "00:00");
 }
 
 TEST_F(Transport, ClosingStopsOnlyWhilePlaying) {
-    AddTracks(1);
-    Click(kPlay);
-    Click(kPause);
+    addTracks(1);
+    Click(button::kPlay);
+    Click(button::kPause);
     mci.Take();
     window.close();
     EXPECT_TRUE(mci.Take().empty());
 
     window.show();
-    Click(kPlay);
+    Click(button::kPlay);
     mci.Take();
     window.close();
     EXPECT_EQ(mci.Take(), kStopCmds);
@@ -296,15 +296,15 @@ TEST_F(Transport, ClosingStopsOnlyWhilePlaying) {
 
 TEST_F(Transport, OpenShowsTheBrowserUnderTheHourglass) {
     int shown = 0;
-    window.SetBrowserSeam([&] {
+    window.setBrowserSeam([&] {
         ++shown;
         EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
-        window.lstFiles().Append("C:\\Music\\", "new.mp3");
+        window.lstFiles().append("C:\\Music\\", "new.mp3");
     });
-    QTest::mouseClick(&window.imgControl(kOpen), Qt::LeftButton);
+    QTest::mouseClick(&window.imgControl(button::kOpen), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
     EXPECT_NE(window.cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(window.lstFiles().RowCount(), 1);
+    EXPECT_EQ(window.lstFiles().rowCount(), 1);
     EXPECT_TRUE(mci.Take().empty());
 }
 

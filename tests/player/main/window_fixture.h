@@ -1,10 +1,10 @@
 // frmMain shown offscreen with a recording MCI device and a scripted random source.
 #pragma once
 
-#include "player/main/frm_main.h"
-#include "player/main/image_button.h"
-#include "player/main/playlist_view.h"
-#include "player/main/progress_bar.h"
+#include "player/main/window/frm_main.h"
+#include "player/main/window/image_button.h"
+#include "player/main/window/playlist_view.h"
+#include "player/main/window/progress_bar.h"
 #include "tests/player/main/plain_surface.h"
 #include "tests/player/main/recording_mci.h"
 
@@ -17,41 +17,41 @@
 namespace tunavo::testing {
 
 // The open command for the fixture's row "C:\Music\track<n>.mp3".
-inline std::string OpenOf(int track) {
+inline std::string openOf(int track) {
     return "open file:///C/Music/track" + std::to_string(track) + ".mp3 type MPEGVideo alias mp3";
 }
 
 class WindowTest : public ::testing::Test {
   protected:
-    WindowTest() : window(Seams()) {
+    WindowTest() : window(seams()) {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    PlayerSeams Seams() {
+    PlayerSeams seams() {
         PlayerSeams s;
-        s.Send = mci.Fn();
-        s.ShortPath = FakeShortPath;
+        s.Send = mci.fn();
+        s.shortPath = fakeShortPath;
         s.Random = random;
         return s;
     }
 
     // Appends rows "C:\Music\track1.mp3" ... like the browser does.
-    void AddTracks(int count) {
-        const int first = window.lstFiles().RowCount() + 1;
+    void addTracks(int count) {
+        const int first = window.lstFiles().rowCount() + 1;
         for (int i = first; i < first + count; ++i)
-            window.lstFiles().Append("C:\\Music\\", "track" + std::to_string(i) + ".mp3");
+            window.lstFiles().append("C:\\Music\\", "track" + std::to_string(i) + ".mp3");
     }
-    void Click(int button) { window.Logic().Commands().imgControl_Click(button); }
-    void Tick() { window.Logic().Timer().Timer1_Timer(); }
+    void Click(int button) { window.logic().Commands().imgControl_Click(button); }
+    void Tick() { window.logic().Timer().Timer1_Timer(); }
     std::string Caption(Label l) const { return window.Caption(l); }
     std::string Elapsed() const {
         return Caption(Label::ELTimeA) + Caption(Label::ELTimeB) + ":" + Caption(Label::ELTimeC) +
                Caption(Label::ELTimeD);
     }
-    mVariables& Vars() { return window.Logic().State().Vars; }
-    int Current() { return window.lstFiles().CurrentIndex(); }
-    std::string Mark(int row) { return window.lstFiles().SubItemText(row, kPlayedMark); }
+    mVariables& vars() { return window.logic().State().vars; }
+    int Current() { return window.lstFiles().currentIndex(); }
+    std::string mark(int row) { return window.lstFiles().subItemText(row, sub_item::kPlayedMark); }
 
     RecordingMci mci;
     std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();

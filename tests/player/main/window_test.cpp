@@ -1,6 +1,6 @@
 // frmMain's shape, size, layout and start-up state.
-#include "player/main/caption_bar.h"
-#include "player/main/image_button.h"
+#include "player/main/window/caption_bar.h"
+#include "player/main/window/image_button.h"
 #include "tests/player/main/window_fixture.h"
 
 #include <QHeaderView>
@@ -13,24 +13,19 @@ namespace {
 class Window : public WindowTest {};
 
 TEST_F(Window, StartsWithTheDesignCaptionsTheStartVolumeAndNothingSent) {
-    const std::pair<Label, const char*> captions[] = {{Label::LengthA, "0"},
-                                                      {Label::PositionA, "0"},
-                                                      {Label::ELTimeA, "0"},
-                                                      {Label::ELTimeB, "0"},
-                                                      {Label::ELTimeC, "0"},
-                                                      {Label::ELTimeD, "0"},
-                                                      {Label::ArtistA, "No Track loaded."},
-                                                      {Label::PlayMode1, "Normal play"}};
-    for (const auto& [label, text] : captions)
-        EXPECT_EQ(Caption(label), text);
+    for (Label label : kAllLabels)
+        EXPECT_EQ(Caption(label), startCaption(label));
+    EXPECT_EQ(Caption(Label::ArtistA), "No Track loaded.");
+    EXPECT_EQ(Caption(Label::PlayMode1), "Normal play");
+    EXPECT_EQ(Caption(Label::ELTimeD), "0");
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(window.CommandLight(i), kBlack);
+        EXPECT_EQ(window.commandLight(i), kBlack);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(window.VolumeInd(i), i < 3 ? kVolumeLit : kVolumeUnlit);
-    EXPECT_EQ(Vars().VolumeLevel(), 498);
-    EXPECT_EQ(Vars().LastLitLight(), 0);
+    EXPECT_EQ(vars().VolumeLevel(), 498);
+    EXPECT_EQ(vars().LastLitLight(), 0);
     EXPECT_FALSE(window.Timer1().isActive());
-    EXPECT_EQ(window.lstFiles().RowCount(), 0);
+    EXPECT_EQ(window.lstFiles().rowCount(), 0);
     EXPECT_TRUE(mci.Commands.empty());
     EXPECT_EQ(window.windowTitle().toStdString(), "Tunavo [" TUNAVO_SUPPORT_ADDRESS "]");
     EXPECT_FALSE(window.windowIcon().isNull());
@@ -97,7 +92,7 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThem) {
 
     // Auto-sized labels keep their place and fit their text.
     QLabel& length = window.label(Label::LengthA);
-    window.SetCaption(Label::LengthA, "123456789");
+    window.setCaption(Label::LengthA, "123456789");
     EXPECT_EQ(length.pos(), QPoint(120, 40));
     EXPECT_GE(length.width(), length.fontMetrics().horizontalAdvance("123456789"));
     const QPalette pal = length.palette();
@@ -120,7 +115,7 @@ TEST_F(Window, ControlsSitWhereTheLayoutPutsThem) {
                           "",
                           "Clear Playlist",
                           "Normal Play"};
-    for (int i = 0; i < kButtonCount; ++i)
+    for (int i = 0; i < button::kCount; ++i)
         EXPECT_EQ(window.imgControl(i).toolTip().toStdString(), tips[i]) << i;
 }
 
@@ -139,7 +134,7 @@ TEST_F(Window, PlaylistShowsOnlyCountAndFileName) {
 }
 
 TEST_F(Window, PlaylistKeepsACurrentRow) {
-    AddTracks(3);
+    addTracks(3);
     PlaylistView& list = window.lstFiles();
     EXPECT_EQ(Current(), 1);
     const QPoint row2 = list.visualItemRect(list.topLevelItem(1)).center();
@@ -160,17 +155,17 @@ TEST_F(Window, CaptionBarMovesMinimisesAndCloses) {
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(130, 30));
     EXPECT_EQ(window.pos(), start + QPoint(30, 20));
 
-    QTest::mouseClick(bar.MinimiseButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.minimiseButton(), Qt::LeftButton);
     EXPECT_TRUE(window.isMinimized());
     window.showNormal();
-    QTest::mouseClick(bar.CloseButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(Window, TheBannerControlTakesThePlaceholdersPlace) {
     auto* banner = new QWidget;
     banner->setObjectName("banner");
-    window.SetBannerControl(banner);
+    window.setBannerControl(banner);
     EXPECT_EQ(&window.swfCtrl(), banner);
     EXPECT_EQ(banner->parentWidget(), &window.clientArea());
     EXPECT_EQ(banner->geometry(), QRect(16, 374, 337, 44));

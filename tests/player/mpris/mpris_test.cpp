@@ -46,9 +46,9 @@ QVariant Plain(const QVariant& value) {
 class SignalLog : public QObject {
     Q_OBJECT
   public:
-    QList<QDBusMessage> Messages;
+    QList<QDBusMessage> messages;
   public Q_SLOTS:
-    void Take(const QDBusMessage& message) { Messages.append(message); }
+    void Take(const QDBusMessage& message) { messages.append(message); }
 };
 
 namespace {
@@ -63,13 +63,13 @@ class MprisTest : public DesktopTest {
         delete bus_;
         bus_ = nullptr;
     }
-    static QDBusConnection Bus(const char* name) {
-        return QDBusConnection::connectToBus(bus_->Address(), QString::fromLatin1(name));
+    static QDBusConnection bus(const char* name) {
+        return QDBusConnection::connectToBus(bus_->address(), QString::fromLatin1(name));
     }
 
-    MprisTest() : DesktopTest(Bus("tunavo-test-service")), client(Bus("tunavo-test-client")) {
-        EXPECT_FALSE(bus_->Address().isEmpty());
-        EXPECT_TRUE(desktop.Mpris());
+    MprisTest() : DesktopTest(bus("tunavo-test-service")), client(bus("tunavo-test-client")) {
+        EXPECT_FALSE(bus_->address().isEmpty());
+        EXPECT_TRUE(desktop.mpris());
         for (const char* name : {"PropertiesChanged", "Seeked"})
             client.connect(QLatin1String(kMprisService), QLatin1String(kMprisPath),
                            QLatin1String(std::string(name) == "Seeked" ? kPlayer : kProps),
@@ -100,14 +100,14 @@ class MprisTest : public DesktopTest {
                     {QLatin1String(kPlayer), QLatin1String(name),
                      QVariant::fromValue(QDBusVariant(value))});
     }
-    QVariantMap Metadata() { return Get(kPlayer, "Metadata").toMap(); }
+    QVariantMap metadata() { return Get(kPlayer, "Metadata").toMap(); }
 
     // Waits for a PropertiesChanged of the player that carries name; its value.
-    QVariant Changed(const char* name) {
+    QVariant changed(const char* name) {
         QVariant value;
         const bool seen = QTest::qWaitFor(
             [&] {
-                for (const QDBusMessage& m : log.Messages) {
+                for (const QDBusMessage& m : log.messages) {
                     if (m.member() != QLatin1String("PropertiesChanged"))
                         continue;
                     const QVariantMap changed = Plain(m.arguments().value(1)).toMap();
@@ -139,14 +139,14 @@ struct MethodCase {
 QVariantList None(MprisTest&) {
     return {};
 }
-std::function<QVariantList(MprisTest&)> Offset(qlonglong us) {
+std::function<QVariantList(MprisTest&)> offset(qlonglong us) {
     return [us](MprisTest&) { return QVariantList{us}; };
 }
 
 class MprisMethods : public MprisTest {
   public:
-    QDBusObjectPath TrackId() {
-        return Metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+    QDBusObjectPath trackId() {
+        return metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
     }
 };
 
@@ -154,48 +154,48 @@ TEST_F(MprisMethods, EachMethodReachesTheDispatcher) {
     const auto at = [](const char* track, qlonglong us) {
         return [track, us](MprisTest& t) {
             const QDBusObjectPath id = track ? QDBusObjectPath(QLatin1String(track))
-                                             : static_cast<MprisMethods&>(t).TrackId();
+                                             : static_cast<MprisMethods&>(t).trackId();
             return QVariantList{QVariant::fromValue(id), us};
         };
     };
     const MethodCase cases[] = {
-        {"Play", Start::Stopped, None, PlayOf(1), "Playing"},
-        {"Play", Start::PlayingRow1, None, {}, "Playing"},
-        {"Pause", Start::PlayingRow1, None, {"pause mp3"}, "Paused"},
-        {"Pause", Start::Paused, None, {}, "Paused"},
-        {"PlayPause", Start::PlayingRow1, None, {"pause mp3"}, "Paused"},
-        {"PlayPause", Start::Paused, None, PlayOf(1), "Playing"},
-        {"Stop", Start::PlayingRow1, None, {"stop mp3", "close all"}, "Stopped"},
-        {"Next", Start::PlayingRow1, None, PlayOf(2, true), "Playing"},
-        {"Previous", Start::PlayingRow2, None, PlayOf(1, true), "Playing"},
+        {"Play", Start::kStopped, None, playOf(1), "Playing"},
+        {"Play", Start::kPlayingRow1, None, {}, "Playing"},
+        {"Pause", Start::kPlayingRow1, None, {"pause mp3"}, "Paused"},
+        {"Pause", Start::kPaused, None, {}, "Paused"},
+        {"PlayPause", Start::kPlayingRow1, None, {"pause mp3"}, "Paused"},
+        {"PlayPause", Start::kPaused, None, playOf(1), "Playing"},
+        {"Stop", Start::kPlayingRow1, None, {"stop mp3", "close all"}, "Stopped"},
+        {"Next", Start::kPlayingRow1, None, playOf(2, true), "Playing"},
+        {"Previous", Start::kPlayingRow2, None, playOf(1, true), "Playing"},
         {"Seek",
-         Start::PlayingRow1,
-         Offset(5000000),
+         Start::kPlayingRow1,
+         offset(5000000),
          {"status mp3 position", "play mp3 from 65000"},
          "Playing"},
         {"Seek",
-         Start::PlayingRow1,
-         Offset(-70000000),
+         Start::kPlayingRow1,
+         offset(-70000000),
          {"status mp3 position", "play mp3 from 0"},
          "Playing"},
-        {"Seek", Start::Paused, Offset(5000000), {}, "Paused"},
+        {"Seek", Start::kPaused, offset(5000000), {}, "Paused"},
         {"SetPosition",
-         Start::PlayingRow1,
+         Start::kPlayingRow1,
          at(nullptr, 7000000),
          {"play mp3 from 7000"},
          "Playing"},
         {"SetPosition",
-         Start::PlayingRow1,
+         Start::kPlayingRow1,
          at("/org/tunavo/Tunavo/Track/999", 7000000),
          {},
          "Playing"},
-        {"SetPosition", Start::PlayingRow1, at(nullptr, 300000000), {}, "Playing"},
+        {"SetPosition", Start::kPlayingRow1, at(nullptr, 300000000), {}, "Playing"},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " from start " + std::to_string(int(c.start)));
-        Click(kStop);
-        Click(kClearPlaylist);
-        Prepare(c.start);
+        Click(button::kStop);
+        Click(button::kClearPlaylist);
+        prepare(c.start);
         const QVariantList args = c.args(*this);
         mci.Take();
         const QDBusMessage reply = Call(kPlayer, c.method, args);
@@ -209,7 +209,7 @@ TEST_F(MprisMethods, RaiseShowsTheWindowAndQuitClosesIt) {
     window.hide();
     Call(kRoot, "Raise");
     EXPECT_TRUE(window.isVisible());
-    Prepare(Start::PlayingRow1);
+    prepare(Start::kPlayingRow1);
     Call(kRoot, "Quit");
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ((Commands{"stop mp3", "close all"}), mci.Take()); // closing stops what plays
@@ -219,26 +219,26 @@ TEST_F(MprisMethods, OpenUriAndOpenFilesAppendAndStartTheFirst) {
     TempDir dir;
     for (const char* name : {"one b.mp3", "two\n\xe9.mp3", "skip.txt"})
         std::ofstream(dir / name) << "x";
-    AddTracks(1);
+    addTracks(1);
     Call(kPlayer, "OpenUri",
          {QStringLiteral("file://") + QString::fromStdString(dir / "one%20b.mp3")});
-    ASSERT_EQ(2, window.lstFiles().RowCount());
-    EXPECT_EQ("one b.mp3", window.lstFiles().SubItemText(2, kFileName));
+    ASSERT_EQ(2, window.lstFiles().rowCount());
+    EXPECT_EQ("one b.mp3", window.lstFiles().subItemText(2, sub_item::kFileName));
     EXPECT_EQ(2, Current());
-    EXPECT_EQ("P", Mark(2));
+    EXPECT_EQ("P", mark(2));
 
     qDBusRegisterMetaType<QByteArrayList>();
     Call(kTunavoInterface, "OpenFiles",
          {QVariant::fromValue(QByteArrayList{QByteArray::fromStdString(dir.path())})});
-    ASSERT_EQ(4, window.lstFiles().RowCount());
-    EXPECT_EQ("two\n\xe9.mp3", window.lstFiles().SubItemText(4, kFileName));
+    ASSERT_EQ(4, window.lstFiles().rowCount());
+    EXPECT_EQ("two\n\xe9.mp3", window.lstFiles().subItemText(4, sub_item::kFileName));
     EXPECT_EQ(3, Current());
-    EXPECT_EQ("P", Mark(3));
-    EXPECT_EQ("U", Mark(4));
+    EXPECT_EQ("P", mark(3));
+    EXPECT_EQ("U", mark(4));
 }
 
 TEST_F(MprisMethods, WrongCallsAreRefusedAndSendNothing) {
-    Prepare(Start::PlayingRow1);
+    prepare(Start::kPlayingRow1);
     EXPECT_EQ(QDBusMessage::ErrorMessage, Call(kPlayer, "Seek", {QStringLiteral("far")}).type());
     EXPECT_EQ(QDBusMessage::ErrorMessage, Call(kPlayer, "Rewind").type());
     EXPECT_EQ(QDBusMessage::ErrorMessage, Set("PlaybackStatus", QStringLiteral("Paused")).type());
@@ -258,11 +258,11 @@ struct Step {
 class MprisProperties : public MprisTest {
   public:
     void Do(int button) { Click(button); }
-    void Add(int n) { AddTracks(n); }
+    void Add(int n) { addTracks(n); }
 };
 
 TEST_F(MprisProperties, EachPropertyFollowsTheStateWithItsSignal) {
-    mci.Script("status mp3 length", {"200000"});
+    mci.script("status mp3 length", {"200000"});
     auto click = [](int b) {
         return [b](MprisTest& t) { static_cast<MprisProperties&>(t).Do(b); };
     };
@@ -272,19 +272,19 @@ TEST_F(MprisProperties, EachPropertyFollowsTheStateWithItsSignal) {
         {"rows arrive", nullptr, "CanPause", nullptr, true},
         {"rows arrive", nullptr, "CanGoNext", nullptr, true},
         {"rows arrive", nullptr, "Metadata", "xesam:title", QStringLiteral("track1")},
-        {"play", click(kPlay), "PlaybackStatus", nullptr, QStringLiteral("Playing")},
+        {"play", click(button::kPlay), "PlaybackStatus", nullptr, QStringLiteral("Playing")},
         {"play", nullptr, "CanSeek", nullptr, true},
         {"play", nullptr, "Metadata", "mpris:length", qlonglong(200000000)},
-        {"pause", click(kPause), "PlaybackStatus", nullptr, QStringLiteral("Paused")},
+        {"pause", click(button::kPause), "PlaybackStatus", nullptr, QStringLiteral("Paused")},
         {"pause", nullptr, "CanSeek", nullptr, false},
-        {"louder", click(kIncreaseVolume), "Volume", nullptr, 0.664},
-        {"fast", click(kFastPlay), "Rate", nullptr, 1.5},
-        {"random", click(kRandomSelect), "Shuffle", nullptr, true},
-        {"next", click(kNext), "CanGoPrevious", nullptr, true},
+        {"louder", click(button::kIncreaseVolume), "Volume", nullptr, 0.664},
+        {"fast", click(button::kFastPlay), "Rate", nullptr, 1.5},
+        {"random", click(button::kRandomSelect), "Shuffle", nullptr, true},
+        {"next", click(button::kNext), "CanGoPrevious", nullptr, true},
         {"next", nullptr, "Metadata", "xesam:title", QStringLiteral("track2")},
         {"next", nullptr, "Metadata", "xesam:url", QStringLiteral("file:///Music/track2.mp3")},
-        {"stop", click(kStop), "PlaybackStatus", nullptr, QStringLiteral("Stopped")},
-        {"clear", click(kClearPlaylist), "CanPlay", nullptr, false},
+        {"stop", click(button::kStop), "PlaybackStatus", nullptr, QStringLiteral("Stopped")},
+        {"clear", click(button::kClearPlaylist), "CanPlay", nullptr, false},
         {"clear", nullptr, "Metadata", "mpris:trackid",
          QVariant::fromValue(
              QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))},
@@ -292,10 +292,10 @@ TEST_F(MprisProperties, EachPropertyFollowsTheStateWithItsSignal) {
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.what) + ": " + step.property);
         if (step.act) {
-            log.Messages.clear();
+            log.messages.clear();
             step.act(*this);
         }
-        QVariant signalled = Changed(step.property);
+        QVariant signalled = changed(step.property);
         QVariant got = Get(kPlayer, step.property);
         if (step.metadataKey) {
             signalled = signalled.toMap().value(QLatin1String(step.metadataKey));
@@ -307,26 +307,26 @@ TEST_F(MprisProperties, EachPropertyFollowsTheStateWithItsSignal) {
 }
 
 TEST_F(MprisProperties, ATrackClearedAwayIsStillNamedWhileItSounds) {
-    Prepare(Start::PlayingRow1);
-    Click(kClearPlaylist);
-    window.lstFiles().Append("C:\\Other\\", "new.mp3"); // current, but not what sounds
+    prepare(Start::kPlayingRow1);
+    Click(button::kClearPlaylist);
+    window.lstFiles().append("C:\\Other\\", "new.mp3"); // current, but not what sounds
     const QString title = QStringLiteral("xesam:title");
-    EXPECT_EQ(QStringLiteral("track1"), Metadata().value(title).toString());
-    EXPECT_EQ(qlonglong(200000000), Metadata().value(QStringLiteral("mpris:length")).toLongLong());
-    Click(kStop);
-    EXPECT_EQ(QStringLiteral("new"), Metadata().value(title).toString()); // the current row now
-    EXPECT_FALSE(Metadata().contains(QStringLiteral("mpris:length")));
+    EXPECT_EQ(QStringLiteral("track1"), metadata().value(title).toString());
+    EXPECT_EQ(qlonglong(200000000), metadata().value(QStringLiteral("mpris:length")).toLongLong());
+    Click(button::kStop);
+    EXPECT_EQ(QStringLiteral("new"), metadata().value(title).toString()); // the current row now
+    EXPECT_FALSE(metadata().contains(QStringLiteral("mpris:length")));
 }
 
 TEST_F(MprisProperties, PositionIsTheDevicesAndSeeksAreSignalled) {
-    Prepare(Start::PlayingRow1);
+    prepare(Start::kPlayingRow1);
     EXPECT_EQ(qlonglong(60000000), Get(kPlayer, "Position").toLongLong());
-    log.Messages.clear();
-    window.Logic().Timer().ProgressBar_MouseDown(1807.5); // the bar's middle
+    log.messages.clear();
+    window.logic().Timer().ProgressBar_MouseDown(1807.5); // the bar's middle
     QDBusMessage seeked;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            for (const QDBusMessage& m : log.Messages)
+            for (const QDBusMessage& m : log.messages)
                 if (m.member() == QLatin1String("Seeked"))
                     seeked = m;
             return seeked.type() == QDBusMessage::SignalMessage;
@@ -358,7 +358,7 @@ TEST_F(MprisProperties, WritablePropertiesGoThroughTheButtons) {
         EXPECT_EQ(QDBusMessage::ReplyMessage, Set(c.property, c.value).type());
         EXPECT_EQ(c.expected, mci.Take());
     }
-    EXPECT_TRUE(Vars().IsRandom());
+    EXPECT_TRUE(vars().IsRandom());
     EXPECT_EQ(QVariant(true), Get(kPlayer, "Shuffle"));
 }
 
@@ -384,12 +384,12 @@ TEST_F(MprisProperties, TheRootSaysWhatThePlayerIs) {
 }
 
 TEST_F(MprisProperties, ASecondPlayerOnTheBusTakesANameOfItsOwn) {
-    frmMain other(Seams());
-    DesktopControl second(other, Bus("tunavo-test-second"));
-    ASSERT_TRUE(second.Mpris());
+    frmMain other(seams());
+    DesktopControl second(other, bus("tunavo-test-second"));
+    ASSERT_TRUE(second.mpris());
     EXPECT_EQ(QLatin1String(kMprisService) + QStringLiteral(".instance") +
                   QString::number(QCoreApplication::applicationPid()),
-              second.Mpris()->ServiceName());
+              second.mpris()->serviceName());
 }
 
 } // namespace
