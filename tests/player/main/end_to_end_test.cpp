@@ -51,10 +51,10 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
     frmMain window(std::move(seams));
     window.show();
 
-    const std::string windowsFolder = windowsFolder(folder);
-    ASSERT_FALSE(windowsFolder.empty());
+    const std::string folderInWindows = windowsFolder(folder);
+    ASSERT_FALSE(folderInWindows.empty());
     for (const auto& track : tracks)
-        window.lstFiles().append(windowsFolder, track.first);
+        window.lstFiles().append(folderInWindows, track.first);
 
     QTest::mouseClick(&window.imgControl(button::kPlay), Qt::LeftButton);
     EXPECT_TRUE(window.logic().State().vars.IsPlaying());
