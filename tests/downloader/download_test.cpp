@@ -134,6 +134,7 @@ TEST(Download, KwrunKeepsThePathBytesAndWaitsOnlyForTheWorkers) {
                                            "3600",      "HttpServer=" + service.url(),
                                            "Passive=1", "LocalFile=" + localFile};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

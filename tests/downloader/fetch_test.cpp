@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -28,7 +29,7 @@ class Fetch : public testing::Test {
     // Runs the thread procedure on this thread with a block as the query makes it.
     void fetch(const std::string& remote, int32_t passive, int32_t transferType,
                int32_t failIfExists, const std::string& password = "ftp-pw") {
-        auto* block = new brelix::FetchParams;
+        auto block = std::make_unique<brelix::FetchParams>();
         ASSERT_TRUE(brelix::copyToField(block->Proxy, "") &&
                     brelix::copyToField(block->FtpServer, server->host()) &&
                     brelix::copyToField(block->FtpUserName, "ads") &&
@@ -38,7 +39,7 @@ class Fetch : public testing::Test {
         block->Passive = passive;
         block->TransferType = transferType;
         block->FailIfExists = failIfExists;
-        EXPECT_EQ(brelix::FetchFileThread(block), 0u);
+        EXPECT_EQ(brelix::FetchFileThread(block.release()), 0u); // the thread frees it
     }
     bool sawCommand(const char* a, const char* b) {
         const auto c = server->commands();

@@ -493,9 +493,10 @@ TEST(Registration, ConcurrentProcessesLeaveAWellFormedRegistry) {
     ASSERT_EQ(got.size(), expected.size());
     for (const auto& entry : expected)
         ASSERT_EQ(got.count(entry.first), 1u) << entry.first;
-    for (const std::string& key :
-         {kRoot + "Brelix.KwFile\\CLSID", kRoot + "CLSID\\" + kClsidText + "\\ProgID",
-          kRoot + "CLSID\\" + kClsidText + "\\InProcServer32"})
+    const std::string keys[] = {kRoot + "Brelix.KwFile\\CLSID",
+                                kRoot + "CLSID\\" + kClsidText + "\\ProgID",
+                                kRoot + "CLSID\\" + kClsidText + "\\InProcServer32"};
+    for (const std::string& key : keys)
         EXPECT_EQ(got[key], expected[key]) << key;
 }
 

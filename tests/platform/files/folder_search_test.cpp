@@ -88,11 +88,11 @@ TEST_F(FolderSearchTest, GivesNamesAttributesAndSizes) {
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     std::ofstream(root_ + "/SONG.MP3") << "12345";
-    std::ofstream(root_ + "/empty.mp3");
+    std::ofstream(root_ + "/empty.mp3").close();
     fs::create_symlink("music", root_ + "/link");
     // Sparse, so the size costs no disk: 20 GiB + 7 needs the high word.
     {
-        std::ofstream(root_ + "/huge.mp3");
+        std::ofstream(root_ + "/huge.mp3").close();
         ASSERT_EQ(0, truncate((root_ + "/huge.mp3").c_str(), (5LL << 32) + 7));
     }
 
@@ -120,17 +120,9 @@ TEST_F(FolderSearchTest, GivesNamesAttributesAndSizes) {
 // The home platform's search gives names in case-insensitive order, whatever
 // order the folder keeps them in; a Linux name's backslash shows as '/'.
 TEST_F(FolderSearchTest, GivesNamesInOrderWithoutCaseAndBackslashesAsSlashes) {
-    const std::vector<std::string> linuxNames = {"Zebra.mp3",
-                                                 "\xC3\x89t\xC3\xA9.mp3",
-                                                 "apple.mp3",
-                                                 "track 2.mp3",
-                                                 "d\xE9mo.mp3",
-                                                 "banana.mp3",
-                                                 "\xC3\xA9"
-                                                 "cole.mp3",
-                                                 "Apple.mp3",
-                                                 "AC\\DC.mp3",
-                                                 "track 10.mp3"};
+    const std::vector<std::string> linuxNames = {
+        "Zebra.mp3",  "\xC3\x89t\xC3\xA9.mp3", "apple.mp3", "track 2.mp3", "d\xE9mo.mp3",
+        "banana.mp3", "\303\251cole.mp3",      "Apple.mp3", "AC\\DC.mp3",  "track 10.mp3"};
     for (const std::string& name : linuxNames)
         std::ofstream(root_ + "/" + name) << "x";
     fs::create_directory(root_ + "/AC\\DC");
@@ -160,8 +152,7 @@ TEST_F(FolderSearchTest, GivesNamesInOrderWithoutCaseAndBackslashesAsSlashes) {
         "track 10.mp3",
         "track 2.mp3",
         "Zebra.mp3",
-        "\xC3\xA9"
-        "cole.mp3", // é folds to itself and sorts after the ASCII letters
+        "\303\251cole.mp3", // é folds to itself and sorts after the ASCII letters
         "\xC3\x89t\xC3\xA9.mp3"};
     EXPECT_EQ(expected, inOrder("D:\\*.mp3"));
     EXPECT_EQ(std::vector<std::string>{"inside.mp3"}, inOrder("D:\\AC/DC\\*.mp3"));

@@ -95,7 +95,7 @@ class FlashControlTest : public ::testing::Test {
     }
 
     QString write(const QString& name, const Bytes& data) {
-        const QString path = dir_.filePath(name);
+        QString path = dir_.filePath(name);
         EXPECT_TRUE(swfw::writeFile(path.toStdString(), data));
         return path;
     }
