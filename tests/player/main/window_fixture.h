@@ -9,6 +9,7 @@
 #include "tests/player/main/recording_mci.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QTest>
 
@@ -26,6 +27,11 @@ class WindowTest : public ::testing::Test {
     WindowTest() : window(seams()) {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The pointer outlives the test that moved it, and Qt drops a move to
+        // where it already is: from outside the window, every first hover counts.
+        // Both the cursor and the last position Qt delivered are moved.
+        QCursor::setPos(window.frameGeometry().bottomRight() + QPoint(1, 1));
+        QTest::mouseMove(window.windowHandle(), QPoint(-1, -1));
     }
 
     PlayerSeams seams() {
