@@ -30,7 +30,7 @@ inline std::string wav(double seconds, Signal signal) {
     const uint32_t rate = 44100;
     const uint32_t frames = static_cast<uint32_t>(seconds * rate);
     std::string data;
-    data.reserve(frames * 4);
+    data.reserve(static_cast<size_t>(frames) * 4);
     uint32_t seed = 12345;
     for (uint32_t i = 0; i < frames; ++i) {
         int16_t v;

@@ -3,6 +3,7 @@
 // Windows client, against the same HTTP and FTP test servers and the same
 // banner scenarios as the Linux build. The tests run in order on one prefix
 // (WINEPREFIX, made by the ctest fixture): registration first, removal last.
+#include "platform/ascii_case.h"
 #include "tests/downloader/banner_scenarios.h"
 #include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -89,12 +89,6 @@ std::string windowsPath(const std::string& unixPath) {
     return path;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Every key under root with its values, as "key" -> "name=type value" lines;
 // empty when the key does not exist.
 std::map<std::string, std::vector<std::string>> registryTree(const std::string& root) {
@@ -113,7 +107,7 @@ std::map<std::string, std::vector<std::string>> registryTree(const std::string& 
             std::string name, type, value;
             fields >> name >> type;
             std::getline(fields >> std::ws, value);
-            tree[key].push_back(name + "=" + type + " " + value);
+            tree[key].push_back(name.append("=").append(type).append(" ").append(value));
         }
     }
     return tree;
@@ -165,7 +159,7 @@ TEST_F(Wine, Regsvr32WritesExactlyTheFiveEntries) {
     const std::string path = serverValue.substr(serverValue.find(' ') + 1);
     EXPECT_EQ(serverValue.substr(0, serverValue.find(' ')), "(Default)=REG_SZ");
     EXPECT_TRUE(isShortPath(path)) << path;
-    EXPECT_EQ(lower(path.substr(path.rfind('\\'))), "\\brelix.dll");
+    EXPECT_EQ(ascii::lowered(path.substr(path.rfind('\\'))), "\\brelix.dll");
     clsidTree.erase(server);
     using Tree = std::map<std::string, std::vector<std::string>>;
     EXPECT_EQ(clsidTree, (Tree{{kClsidKey, {"(Default)=REG_SZ Brelix.KwFile"}},

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <dirent.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -17,14 +17,10 @@ namespace {
 std::vector<std::string> corpusMp3s() {
     std::vector<std::string> names;
     const std::string dir = std::string(TUNAVO_CORPUS) + "/mp3";
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0)
-                names.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".mp3")
+            names.push_back(entry.path().string());
     std::sort(names.begin(), names.end());
     return names;
 }

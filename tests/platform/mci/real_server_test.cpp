@@ -159,9 +159,9 @@ TEST_P(RealServerTest, PlaysOnWithoutGapThroughPauseAndJumpToTheEnd) {
     const mcitest::Stretch& third = heard.stretches[2];
     // The exact first frame is checked below.
     EXPECT_LT(first.fileStart, kRate / 10) << "sound from the start";
-    EXPECT_NEAR(first.fileEnd(), second.fileStart, kRate / 100) << "resume continues";
+    EXPECT_NEAR(first.fileEnd(), second.fileStart, kRate / 100.0) << "resume continues";
     EXPECT_NEAR(4050, ms(third.fileStart), 50) << "play from starts where asked";
-    EXPECT_NEAR(long(file_->size()), third.fileEnd(), kRate / 50) << "the end is played";
+    EXPECT_NEAR(long(file_->size()), third.fileEnd(), kRate / 50.0) << "the end is played";
 }
 
 // Every position asked for once the sound is under way is what had been

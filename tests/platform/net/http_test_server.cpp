@@ -1,8 +1,8 @@
 #include "tests/platform/net/http_test_server.h"
 
-#include <algorithm>
+#include "platform/ascii_case.h"
+
 #include <arpa/inet.h>
-#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,11 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 
 void sendAll(int fd, const std::string& data) {
     std::size_t done = 0;
@@ -51,7 +46,7 @@ bool readRequest(int fd, RecordedRequest* r) {
         const auto colon = line.find(':');
         std::string value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(' '));
-        r->headers[lower(line.substr(0, colon))] = value;
+        r->headers[ascii::lowered(line.substr(0, colon))] = value;
         pos = lineEnd + 2;
     }
     const auto length = r->headers.find("content-length");

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -84,6 +85,7 @@ class CommandLineTest : public ::testing::Test {
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         std::vector<char*> envp;
+        envp.reserve(environment.size() + 1);
         for (const std::string& e : environment)
             envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
@@ -152,10 +154,8 @@ class CommandLineTest : public ::testing::Test {
     }
 
     std::string real(const std::string& path) {
-        char* real = realpath(path.c_str(), nullptr);
-        const std::string out = real ? real : "";
-        free(real);
-        return out;
+        std::error_code ec; // a path that does not resolve gives ""
+        return std::filesystem::canonical(path, ec).string();
     }
 
     std::string playerctl(const QStringList& args) {

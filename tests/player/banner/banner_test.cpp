@@ -112,10 +112,13 @@ int closedPort() {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), len);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
+    const bool bound = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+                       ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    if (s >= 0)
+        ::close(s);
+    // Port 0 would be no refused address at all: the test must not pass through it.
+    EXPECT_TRUE(bound) << "no loopback port to close";
+    return bound ? ntohs(a.sin_port) : 0;
 }
 
 class Banner : public testing::Test {

@@ -33,7 +33,7 @@ inline QDBusConnection noBus() {
 
 class DesktopTest : public WindowTest {
   protected:
-    explicit DesktopTest(QDBusConnection bus = noBus()) : desktop(window, bus) {
+    explicit DesktopTest(const QDBusConnection& bus = noBus()) : desktop(window, bus) {
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -31,10 +32,8 @@ std::string rowFolder(const std::string& unixFolder) {
 }
 
 std::string real(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    const std::string out = real ? real : "";
-    free(real);
-    return out;
+    std::error_code ec; // a path that does not resolve gives ""
+    return std::filesystem::canonical(path, ec).string();
 }
 
 class DropTest : public DesktopTest {

@@ -89,7 +89,7 @@ TEST(FileIntake, AppendsRowsInTheOpenFilesFormatOnTheirDrive) {
                                        {"D:\\", "03.", "caf\xe9\n.mp3", "U"},
                                        {"D:\\Rock\\", "04.", "x.mp3", "U"}};
     for (int i = 0; i < 3; ++i) {
-        const PlainRows::Row& row = rows.Rows[static_cast<size_t>(i + 1)];
+        const PlainRows::Row& row = rows.Rows[static_cast<size_t>(i) + 1];
         EXPECT_EQ(expected[i].text, row.text);
         EXPECT_EQ(expected[i].ordinal, row.ordinal);
         EXPECT_EQ(expected[i].name, row.name);
