@@ -1,9 +1,9 @@
 #include "platform/files/file_uri.h"
 
+#include "platform/ascii_case.h"
 #include "platform/percent_encoding.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace files {
 
@@ -14,13 +14,14 @@ std::string fileUriFromPath(const std::string& absolutePath) {
 bool pathFromFileUri(const std::string& uri, std::string* path) {
     static const char kScheme[] = "file://";
     const size_t schemeLength = std::strlen(kScheme);
-    if (uri.size() < schemeLength || strncasecmp(uri.c_str(), kScheme, schemeLength) != 0)
+    if (uri.size() < schemeLength ||
+        !ascii::equalsIgnoringCase(std::string_view(uri).substr(0, schemeLength), kScheme))
         return false;
     size_t slash = uri.find('/', schemeLength);
     if (slash == std::string::npos)
         return false;
     std::string host = uri.substr(schemeLength, slash - schemeLength);
-    if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0)
+    if (!host.empty() && !ascii::equalsIgnoringCase(host, "localhost"))
         return false;
     std::string decoded;
     for (size_t i = slash; i < uri.size(); ++i) {

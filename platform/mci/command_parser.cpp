@@ -1,9 +1,9 @@
 #include "platform/mci/command_parser.h"
 
+#include "platform/ascii_case.h"
 #include "platform/mci/mci_errors.h"
 
 #include <cctype>
-#include <strings.h>
 
 namespace mci {
 namespace {
@@ -57,7 +57,7 @@ const std::vector<VerbGrammar>& verbTable() {
 }
 
 bool sameWord(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
+    return ascii::equalsIgnoringCase(a, b);
 }
 
 std::vector<std::string> splitPhrase(const char* phrase) {

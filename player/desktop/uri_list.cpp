@@ -1,9 +1,9 @@
 #include "player/desktop/uri_list.h"
 
+#include "platform/ascii_case.h"
 #include "platform/files/file_uri.h"
 
 #include <sstream>
-#include <strings.h>
 
 namespace tunavo {
 
@@ -19,7 +19,7 @@ std::vector<std::string> pathsFromUriList(const std::string& text, const std::st
         std::string uri = line.substr(begin, end - begin + 1);
         const std::string ownHost = "file://" + hostName + "/";
         if (!hostName.empty() && uri.size() > ownHost.size() &&
-            strncasecmp(uri.c_str(), ownHost.c_str(), ownHost.size()) == 0)
+            ascii::equalsIgnoringCase(std::string_view(uri).substr(0, ownHost.size()), ownHost))
             uri = "file:///" + uri.substr(ownHost.size());
         std::string path;
         if (files::pathFromFileUri(uri, &path))

@@ -1,5 +1,6 @@
 #include "player/mpris/mpris_service.h"
 
+#include "platform/ascii_case.h"
 #include "platform/files/drive_map.h"
 #include "platform/files/file_uri.h"
 #include "player/desktop/intents.h"
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <strings.h>
 #include <unistd.h>
 
 namespace tunavo {
@@ -193,7 +193,8 @@ QString Key(const Property& p) {
 // The title from the file name: the name without its ".mp3".
 QString titleOf(const std::string& fileName) {
     const size_t dot = fileName.rfind('.');
-    const bool mp3 = dot != std::string::npos && strcasecmp(fileName.c_str() + dot, ".mp3") == 0;
+    const bool mp3 = dot != std::string::npos &&
+                     ascii::equalsIgnoringCase(std::string_view(fileName).substr(dot), ".mp3");
     return QString::fromStdString(mp3 ? fileName.substr(0, dot) : fileName);
 }
 
