@@ -87,6 +87,7 @@ HeardAudio followRecording(const std::vector<int16_t>& rec, const std::vector<in
     const size_t window = 2048;
     long hint = 0; // where the next stretch is looked for first: where the last one ended
     size_t r = 0;
+    size_t unmatchedEnd = 0; // where the window of the last unmatched sound ended
     while (r < rec.size()) {
         if (!loud(rec[r])) {
             ++r;
@@ -98,9 +99,13 @@ HeardAudio followRecording(const std::vector<int16_t>& rec, const std::vector<in
         const long fileAt =
             nearby >= 0 ? nearby : findInFile(rec, r, window, file, 0, long(file.size()));
         if (fileAt < 0) {
-            heard.faults.push_back("sound not from the file at recording sample " +
-                                   std::to_string(r));
-            r += window;
+            // One fault for each run of such sound, looked through a block at
+            // a time so that the file's sound after it is found where it starts.
+            if (unmatchedEnd == 0 || r >= unmatchedEnd)
+                heard.faults.push_back("sound not from the file at recording sample " +
+                                       std::to_string(r));
+            r += kBlock;
+            unmatchedEnd = r + window;
             continue;
         }
         Stretch s{r, r, fileAt};

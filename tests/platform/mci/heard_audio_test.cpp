@@ -11,9 +11,9 @@ namespace {
 
 constexpr long kRate = 44100;
 
-std::vector<int16_t> noise(long count) {
+std::vector<int16_t> noise(long count, uint32_t seed = 12345) {
     std::vector<int16_t> out;
-    uint32_t state = 12345;
+    uint32_t state = seed;
     for (long i = 0; i < count; ++i) {
         state = state * 1664525u + 1013904223u;
         out.push_back(static_cast<int16_t>(static_cast<int>(state >> 16) % 16000 - 8000));
@@ -32,6 +32,12 @@ struct Recording {
     }
     Recording& file(long from, long to) {
         samples.insert(samples.end(), kFile.begin() + from, kFile.begin() + to);
+        return *this;
+    }
+    // Sound that is not the file's.
+    Recording& other(long count) {
+        const std::vector<int16_t> more = noise(count, 777);
+        samples.insert(samples.end(), more.begin(), more.end());
         return *this;
     }
     // The file's samples rising from nothing to full level over `count`.
@@ -99,6 +105,20 @@ TEST(HeardAudio, AFadeIsAFaultNotAStretch) {
     EXPECT_GE(s.fileStart, 20000);
     EXPECT_LE(s.fileStart, 20700);
     EXPECT_EQ(end, s.fileEnd());
+}
+
+// A click where a jump lands is a fault, and the place jumped to is found
+// where its sound starts, not a search window later.
+TEST(HeardAudio, SoundNotFromTheFileIsAFaultAndTheFileIsFoundAfterIt) {
+    const long end = static_cast<long>(kFile.size());
+    const Recording recording = Recording().file(0, 30000).other(300).file(90300, end);
+    const mcitest::HeardAudio heard = mcitest::followRecording(recording.samples, kFile);
+    EXPECT_EQ(1u, heard.faults.size());
+    ASSERT_EQ(2u, heard.stretches.size());
+    EXPECT_EQ(30000u, heard.stretches[0].recEnd);
+    EXPECT_GE(heard.stretches[1].fileStart, 90300);
+    EXPECT_LE(heard.stretches[1].fileStart, 90300 + 441) << "within a block of where it starts";
+    EXPECT_EQ(end, heard.stretches[1].fileEnd());
 }
 
 } // namespace

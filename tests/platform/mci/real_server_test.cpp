@@ -218,9 +218,13 @@ TEST_P(RealServerTest, TheFirstFrameIsHeard) {
 
 INSTANTIATE_TEST_SUITE_P(PulseAudio, RealServerTest, ::testing::Values(Kind::PulseAudio));
 
-// Not yet dependable on a loaded machine: PipeWire's front sounds 140 to
-// 340 ms after Play, and in about one run in three a few milliseconds go
-// missing in the middle of the sound. The position is true on it.
+// Off: PipeWire's PulseAudio front (0.3.65) is not dependable here, for bare
+// GStreamer as for the layer. A bare playbin to pulsesink through the same
+// server loses a few milliseconds in the middle of the sound on a loaded
+// machine and up to 50 ms of the place jumped to in about half the jumps, as
+// often as the layer does (bench/mci/run_benchmarks.sh BUILD pipewire), and
+// the front sounds 110 to 190 ms after Play, where bare playbin takes 330.
+// The position is true on it.
 INSTANTIATE_TEST_SUITE_P(DISABLED_PipeWire, RealServerTest, ::testing::Values(Kind::PipeWire));
 
 } // namespace
