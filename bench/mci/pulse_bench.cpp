@@ -109,16 +109,25 @@ void report(const char* what, std::vector<double> v) {
                 v.front(), v.back(), v.size());
 }
 
-int latency(const std::string& path, int rounds, PulseServer::Kind kind) {
-    gst_init(nullptr, nullptr);
-    PulseServer server(kind);
-    if (!server.ok()) {
-        std::fprintf(stderr, "%s\n", server.failure().c_str());
-        return 1;
+// The private server, with this process's pipelines pointed at it; nullptr,
+// with the reason told, when it does not come up.
+std::unique_ptr<PulseServer> startServer(PulseServer::Kind kind) {
+    auto server = std::make_unique<PulseServer>(kind);
+    if (!server->ok()) {
+        std::fprintf(stderr, "%s\n", server->failure().c_str());
+        return nullptr;
     }
     // NOLINTNEXTLINE(concurrency-mt-unsafe): before the first pipeline starts
-    ::setenv("PULSE_SERVER", server.address().c_str(), 1);
-    MonitorRecorder recorder(server);
+    ::setenv("PULSE_SERVER", server->address().c_str(), 1);
+    return server;
+}
+
+int latency(const std::string& path, int rounds, PulseServer::Kind kind) {
+    gst_init(nullptr, nullptr);
+    const std::unique_ptr<PulseServer> server = startServer(kind);
+    if (!server)
+        return 1;
+    MonitorRecorder recorder(*server);
     std::vector<double> layer, bare;
     for (int round = 0; round < rounds; ++round) {
         // The sink is idle before each play, as it is when a user presses Play.
@@ -240,14 +249,10 @@ int faults(const std::string& path, int rounds, PulseServer::Kind kind) {
                      MonitorRecorder::kRate);
         return 2;
     }
-    PulseServer server(kind);
-    if (!server.ok()) {
-        std::fprintf(stderr, "%s\n", server.failure().c_str());
+    const std::unique_ptr<PulseServer> server = startServer(kind);
+    if (!server)
         return 1;
-    }
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): before the first pipeline starts
-    ::setenv("PULSE_SERVER", server.address().c_str(), 1);
-    MonitorRecorder recorder(server);
+    MonitorRecorder recorder(*server);
     const long jumpMs = static_cast<long>(file.size() * 2 / 3 * 1000 / MonitorRecorder::kRate);
     const long jumpAt = jumpMs * MonitorRecorder::kRate / 1000;
     std::printf("== What the sink played: from the start, a jump to %ld ms after 1.5 s, to the "
