@@ -19,6 +19,9 @@ fi
 [ "${1:-}" = "--tests" ] && pkgs+=(wine wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools)
 # A private session bus for the player's bus tests, and a remote to drive it.
 [ "${1:-}" = "--tests" ] && pkgs+=(dbus-daemon playerctl)
+# PipeWire with its PulseAudio front, Debian's desktop sound server, run
+# privately by the playback tests.
+[ "${1:-}" = "--tests" ] && pkgs+=(pipewire pipewire-pulse wireplumber)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -57,6 +57,19 @@ size_t switchPoint(const std::vector<int16_t>& rec, size_t at, const std::vector
     return at + n;
 }
 
+// The first sample of rec[at, at + n) from which on it follows file[f, ...]:
+// the first of 64 samples in a row within dither; at + n when none is.
+size_t followPoint(const std::vector<int16_t>& rec, size_t at, const std::vector<int16_t>& file,
+                   long f, size_t n) {
+    int run = 0;
+    for (size_t i = 0; i < n && at + i < rec.size() && f + long(i) < long(file.size()); ++i) {
+        run = std::abs(int(rec[at + i]) - int(file[f + long(i)])) <= kQuiet ? run + 1 : 0;
+        if (run == 64)
+            return at + i - 63;
+    }
+    return at + n;
+}
+
 } // namespace
 
 long HeardAudio::filePositionAt(size_t received) const {
@@ -74,6 +87,7 @@ HeardAudio followRecording(const std::vector<int16_t>& rec, const std::vector<in
     const size_t window = 2048;
     long hint = 0; // where the next stretch is looked for first: where the last one ended
     size_t r = 0;
+    size_t unmatchedEnd = 0; // where the window of the last unmatched sound ended
     while (r < rec.size()) {
         if (!loud(rec[r])) {
             ++r;
@@ -85,9 +99,13 @@ HeardAudio followRecording(const std::vector<int16_t>& rec, const std::vector<in
         const long fileAt =
             nearby >= 0 ? nearby : findInFile(rec, r, window, file, 0, long(file.size()));
         if (fileAt < 0) {
-            heard.faults.push_back("sound not from the file at recording sample " +
-                                   std::to_string(r));
-            r += window;
+            // One fault for each run of such sound, looked through a block at
+            // a time so that the file's sound after it is found where it starts.
+            if (unmatchedEnd == 0 || r >= unmatchedEnd)
+                heard.faults.push_back("sound not from the file at recording sample " +
+                                       std::to_string(r));
+            r += kBlock;
+            unmatchedEnd = r + window;
             continue;
         }
         Stretch s{r, r, fileAt};
@@ -118,10 +136,18 @@ HeardAudio followRecording(const std::vector<int16_t>& rec, const std::vector<in
             if (stops || n < kBlock)
                 break;
         }
+        if (at == r) {
+            // Like the file in shape but not sample for sample, as a fade or
+            // a change of level is: a fault, and on to where it is the file.
+            heard.faults.push_back("sound only like the file at recording sample " +
+                                   std::to_string(r));
+            r = std::max(r + 1, followPoint(rec, r, file, fileAt, window));
+            continue;
+        }
         s.recEnd = at;
         heard.stretches.push_back(s);
         hint = s.fileEnd();
-        r = at > r ? at : r + 1;
+        r = at;
     }
     return heard;
 }

@@ -164,9 +164,12 @@ TEST_P(RealServerTest, PlaysOnWithoutGapThroughPauseAndJumpToTheEnd) {
     EXPECT_NEAR(long(file_->size()), third.fileEnd(), kRate / 50.0) << "the end is played";
 }
 
+// The tests that hold on every server the layer may meet.
+class AnyServerTest : public RealServerTest {};
+
 // Every position asked for once the sound is under way is what had been
 // heard by then, through pause, resume and a jump.
-TEST_P(RealServerTest, ThePositionIsWhatWasHeard) {
+TEST_P(AnyServerTest, ThePositionIsWhatWasHeard) {
     const mcitest::HeardAudio heard = playThrough();
     ASSERT_FALSE(heard.stretches.empty());
     for (const Sample& s : samples_) {
@@ -217,10 +220,16 @@ TEST_P(RealServerTest, TheFirstFrameIsHeard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PulseAudio, RealServerTest, ::testing::Values(Kind::PulseAudio));
+INSTANTIATE_TEST_SUITE_P(Servers, AnyServerTest,
+                         ::testing::Values(Kind::PulseAudio, Kind::PipeWire));
 
-// Not yet dependable on a loaded machine: PipeWire's front sounds 140 to
-// 340 ms after Play, and in about one run in three a few milliseconds go
-// missing in the middle of the sound. The position is true on it.
+// Off: PipeWire's PulseAudio front (0.3.65) does not play sample for sample
+// here, for bare GStreamer as for the layer. A bare playbin to pulsesink
+// through the same server loses a few milliseconds in the middle of the sound
+// on a loaded machine, and some 40 ms of the place jumped to in about half
+// the jumps, as often as the layer does (bench/mci/run_benchmarks.sh BUILD
+// pipewire); its first sound comes 110 to 190 ms after Play, where bare
+// playbin takes 330.
 INSTANTIATE_TEST_SUITE_P(DISABLED_PipeWire, RealServerTest, ::testing::Values(Kind::PipeWire));
 
 } // namespace
