@@ -2,7 +2,10 @@
 # Runs clang-tidy (the checks in .clang-tidy) and fails on any warning.
 #   scripts/check-tidy.sh [BASE]   the C++ files changed since BASE, uncommitted
 #                                  changes included (default HEAD^1: for a merge,
-#                                  everything the merged branch brought)
+#                                  everything the merged branch brought; where
+#                                  HEAD has no parent, the first commit or a
+#                                  shallow clone, every file; every file too
+#                                  when .clang-tidy changed)
 #   scripts/check-tidy.sh --all    every file the build compiles
 # Needs the compile database of a configured build: build/, or $TUNAVO_BUILD_DIR.
 # A changed header is checked through the sources that include it. Files the
@@ -32,14 +35,24 @@ PY
 tracked=$(git ls-files '*.cpp' '*.c')
 compiled=$(comm -12 <(sort -u <<<"$compiled") <(sort -u <<<"$tracked"))
 
-if [ "${1:-}" = "--all" ]; then
-  files=$compiled
-else
-  base=${1:-HEAD^1}
-  if ! git rev-parse --verify -q "$base^{commit}" >/dev/null; then
+all=false
+[ "${1:-}" = "--all" ] && all=true
+base=${1:-HEAD^1}
+if ! $all && ! git rev-parse --verify -q "$base^{commit}" >/dev/null; then
+  if [ -n "${1:-}" ]; then
     echo "check-tidy: no commit $base (a shallow clone?)" >&2
     exit 2
   fi
+  # Nothing here says what HEAD changed, so nothing may go unchecked.
+  echo "check-tidy: HEAD has no parent here (first commit or shallow clone): checking every file"
+  all=true
+elif ! $all && ! git diff --quiet "$base" -- .clang-tidy; then
+  echo "check-tidy: .clang-tidy changed since $base: checking every file"
+  all=true
+fi
+if $all; then
+  files=$compiled
+else
   changed=$(git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' '*.c' '*.h')
   files=$(grep -E '\.(cpp|c)$' <<<"$changed" || true)
   # Each changed header brings the compiled sources that include it by name.

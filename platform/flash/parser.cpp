@@ -224,20 +224,17 @@ void Parser::readJpegTables(const TagData& t) {
 void Parser::readJpegTag(const TagData& t) {
     BitReader& r = t.r;
     uint16_t id = r.u16();
-    size_t imageSize = t.end - 2;
+    const bool withAlpha = t.code == DefineBitsJpeg3 || t.code == DefineBitsJpeg4;
     uint32_t alphaOffset = 0;
-    if (t.code == DefineBitsJpeg3 || t.code == DefineBitsJpeg4) {
+    if (withAlpha) {
         alphaOffset = r.u32();
         if (t.code == DefineBitsJpeg4)
             r.u16();
-        if (!r.ok() || alphaOffset > r.remaining())
-            return;
-        imageSize = alphaOffset;
-    } else if (!r.ok()) {
-        return;
-    } else {
-        imageSize = r.remaining();
     }
+    if (!r.ok() || alphaOffset > r.remaining())
+        return;
+    // The image runs up to the alpha plane, or to the tag's end without one.
+    const size_t imageSize = withAlpha ? alphaOffset : r.remaining();
     auto bm = std::make_shared<Bitmap>();
     static const std::vector<uint8_t> kNoTables;
     if (!readJpegBitmap(r.here(), imageSize, t.code == DefineBits ? jpegTables_ : kNoTables,

@@ -6,12 +6,12 @@
 #include "player/desktop/intents.h"
 #include "player/main/logic/transport.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QStringList>
 #include <QThread>
-#include <QTimer>
 
 #include <unistd.h>
 
@@ -27,6 +27,16 @@ constexpr char kTrackPrefix[] = "/org/tunavo/Tunavo/Track/";
 constexpr int64_t kUsPerMs = 1000;
 
 using Args = QList<QVariant>;
+
+// A bus message on its way to the service's own thread.
+struct MessageEvent final : QEvent {
+    static Type kind() {
+        static const auto type = static_cast<Type>(registerEventType());
+        return type;
+    }
+    explicit MessageEvent(const QDBusMessage& m) : QEvent(kind()), message(m) {}
+    QDBusMessage message;
+};
 
 struct Method {
     const char* interface;
@@ -202,7 +212,10 @@ QString titleOf(const std::string& fileName) {
 
 MprisService::MprisService(PlayerIntents& intents, MprisSeams seams, QObject* parent)
     : QDBusVirtualObject(parent), intents_(intents), seams_(std::move(seams)),
-      bus_(QStringLiteral("")) {}
+      bus_(QStringLiteral("")) {
+    publishSoon_.setSingleShot(true);
+    connect(&publishSoon_, &QTimer::timeout, this, &MprisService::publish);
+}
 
 MprisService::~MprisService() {
     if (!serviceName_.isEmpty()) {
@@ -237,13 +250,8 @@ void MprisService::refresh() {
     // Now, not later: the open track's row may be cleared away before then,
     // and its metadata must outlive it.
     metadata();
-    if (pending_)
-        return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        publish();
-    });
+    if (!publishSoon_.isActive())
+        publishSoon_.start();
 }
 
 void MprisService::publish() {
@@ -318,11 +326,17 @@ bool MprisService::handleMessage(const QDBusMessage& message, const QDBusConnect
         return false; // the connection builds it from introspect()
     if (QThread::currentThread() != thread()) {
         // The player lives on the window's thread.
-        QMetaObject::invokeMethod(
-            this, [this, message] { handle(message); }, Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new MessageEvent(message));
         return true;
     }
     handle(message);
+    return true;
+}
+
+bool MprisService::event(QEvent* event) {
+    if (event->type() != MessageEvent::kind())
+        return QDBusVirtualObject::event(event);
+    handle(static_cast<MessageEvent*>(event)->message);
     return true;
 }
 

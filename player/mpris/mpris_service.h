@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -50,6 +51,7 @@ class MprisService final : public QDBusVirtualObject {
     void seeked(int64_t positionMs);
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    bool event(QEvent* event) override;
     QString introspect(const QString& path) const override;
 
     // What the member tables read.
@@ -76,7 +78,7 @@ class MprisService final : public QDBusVirtualObject {
     QDBusConnection bus_;
     QString serviceName_;
     QVariantMap published_; // "interface.name" -> the value last signalled
-    bool pending_ = false;
+    QTimer publishSoon_;    // single shot, no delay: running while a publish is due
     // The track the metadata names: a new one gets the next number for its id.
     TrackKey track_;
     QVariantMap trackMetadata_;

@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 // file), stderr to the log file. -1 when it cannot be started.
 pid_t spawn(const std::vector<std::string>& args, char** env, int outFd, const std::string& log) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -101,6 +102,7 @@ PulseServer::PulseServer(Kind kind) {
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
     };
     std::vector<char*> env;
+    env.reserve(envText.size() + 1);
     for (std::string& e : envText)
         env.push_back(e.data());
     env.push_back(nullptr);

@@ -87,6 +87,8 @@ frmMain::frmMain(PlayerSeams seams, QWidget* parent)
     files_->onDoubleClick = [this] { player_->Commands().lstFiles_DblClick(); };
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, [this] { player_->Timer().Timer1_Timer(); });
+    bannerStart_.setSingleShot(true);
+    connect(&bannerStart_, &QTimer::timeout, this, [this] { adBanner_->startup(); });
 
     Form_Load();
 }
@@ -258,7 +260,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::paintEvent(QPaintEvent*) {
     if (adBanner_ && !bannerStarted_) {
         bannerStarted_ = true; // creating the component waits for the first frame
-        QTimer::singleShot(0, this, [this] { adBanner_->startup(); });
+        bannerStart_.start();
     }
     // The border around the client area; the mask rounds its corners.
     QPainter p(this);

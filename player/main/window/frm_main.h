@@ -86,6 +86,7 @@ class frmMain final : public QWidget, public MainView {
     std::function<void()> showBrowser_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<AdBanner> adBanner_;
+    QTimer bannerStart_; // single shot, no delay: starts the banner after the first frame
     bool bannerStarted_ = false;
     bool centred_ = false;
 };

@@ -92,7 +92,7 @@ TEST(FrameCache, BeyondItsBudgetFramesAreDrawnEachTime) {
     ASSERT_TRUE(movie);
     swf::Player player(movie);
     swf::Renderer renderer(movie);
-    const size_t frameBytes = 337 * 44 * 4;
+    const size_t frameBytes = size_t{337} * 44 * 4;
     swf::FrameCache cache(3 * frameBytes);
     const size_t frames = movie->timeline.frames.size();
     for (size_t i = 0; i < 2 * frames; ++i) {

@@ -209,7 +209,7 @@ TEST(FlashRender, JpegBitmapsWithTablesAndAlpha) {
     }
     {
         // DefineBitsJPEG3: the left column transparent over a white background.
-        Bytes alpha(50 * 50, 255);
+        Bytes alpha(size_t{50} * 50, 255);
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 10; ++x)
                 alpha[y * 50 + x] = 0;

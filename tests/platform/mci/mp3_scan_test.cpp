@@ -97,7 +97,7 @@ TEST(Mp3ScanTest, CountsTheFramesOfEveryLayout) {
 TEST(Mp3ScanTest, FileWalkMatchesTheWalkInMemory) {
     // Several times the read window, with junk and tags that straddle its edges.
     std::string bytes = id3v2(70000);
-    for (int block = 0; block < 6; ++block) {
+    for (size_t block = 0; block < 6; ++block) {
         bytes += frames(block % 2 ? kMpeg1Padded : kMpeg1, block % 2 ? 418 : 417, 150);
         bytes += std::string(block * 997, static_cast<char>(block));
     }

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
-FtpTestServer::FtpTestServer(std::string root, std::string user, const std::string& password)
+FtpTestServer::FtpTestServer(const std::string& root, const std::string& user,
+                             const std::string& password)
     : logFile_(root + ".commands"), server_(FTP_SERVER_SCRIPT, {root, user, logFile_}, password) {}
 
 FtpTestServer::~FtpTestServer() {

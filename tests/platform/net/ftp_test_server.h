@@ -10,7 +10,7 @@
 
 class FtpTestServer {
   public:
-    FtpTestServer(std::string root, std::string user, const std::string& password);
+    FtpTestServer(const std::string& root, const std::string& user, const std::string& password);
     ~FtpTestServer(); // ends the server process it started
     FtpTestServer(const FtpTestServer&) = delete;
     FtpTestServer& operator=(const FtpTestServer&) = delete;

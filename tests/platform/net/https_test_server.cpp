@@ -6,7 +6,7 @@
 namespace {
 
 std::string writeAnswer(const std::string& folder, const std::string& answer) {
-    const std::string path = folder + "/answer.xml";
+    std::string path = folder + "/answer.xml";
     std::ofstream(path, std::ios::binary) << answer;
     return path;
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,9 +109,11 @@ struct LetterMap {
 inline BrowserSeams fakeSeams(std::vector<files::DriveProperties> drives, const LetterMap& letters,
                               std::string computerName = "MYPC") {
     BrowserSeams seams;
-    seams.createFileSystemObject = [drives] { return std::make_unique<TableDrives>(drives); };
+    seams.createFileSystemObject = [drives = std::move(drives)] {
+        return std::make_unique<TableDrives>(drives);
+    };
     seams.resolve = letters.resolver();
-    seams.GetComputerName = [computerName](char* buffer, uint32_t* size) {
+    seams.GetComputerName = [computerName = std::move(computerName)](char* buffer, uint32_t* size) {
         if (*size <= computerName.size())
             return 0;
         std::copy(computerName.begin(), computerName.end(), buffer);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <set>
+#include <utility>
 
 namespace tunavo::testing {
 namespace {
@@ -20,7 +21,7 @@ struct Built {
 
 void Load(Built& b, std::vector<files::DriveProperties> drives, int* creations = nullptr) {
     b.vars.setComputerName("MYPC");
-    cDrives(b.tree, b.vars, [drives, creations] {
+    cDrives(b.tree, b.vars, [drives = std::move(drives), creations] {
         if (creations)
             ++*creations;
         return std::make_unique<TableDrives>(drives);

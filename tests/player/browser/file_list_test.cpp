@@ -69,7 +69,7 @@ TEST_F(FileListTest, ListsMp3FilesWithSizesAndColours) {
     tree.File("Music/caf\xe9.mp3", 7); // Latin-1, not UTF-8: kept byte for byte
     tree.Folder("Music/folder.mp3");
     {
-        std::ofstream(tree.root() + "/Music/huge.mp3");
+        std::ofstream(tree.root() + "/Music/huge.mp3").close();
         ASSERT_EQ(0, truncate((tree.root() + "/Music/huge.mp3").c_str(), 3LL << 30));
     }
     window.show();

@@ -117,6 +117,7 @@ TEST(SortedList, KeepsItemsInCaseBlindOrder) {
          {"b~~~", "B~A~", "a~~~", "Program Files~A~", "music~~~", "ab~~~", "d\xE9mo~~~"})
         list.addItem(item);
     std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(list.listCount()));
     for (int i = 0; i < list.listCount(); ++i)
         items.push_back(list.List(i));
     // "ab" before "a~": the marker is part of the text, and "~" sorts after letters.

@@ -19,25 +19,31 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace tunavo::testing {
 namespace {
 
 // While the browser is up (modally, so from the event loop), do this with it.
 // Its load lets events run before it shows, so wait for it to show.
-void withBrowser(std::function<void(frmExplore&)> use, int triesLeft = 500) {
-    QTimer::singleShot(10, [use, triesLeft] {
-        auto* browser = dynamic_cast<frmExplore*>(QApplication::activeModalWidget());
-        if (!browser) {
-            if (triesLeft > 0)
-                withBrowser(use, triesLeft - 1);
-            else
+void withBrowser(std::function<void(frmExplore&)> use) {
+    auto* poll = new QTimer(QApplication::instance());
+    poll->setInterval(10);
+    QObject::connect(
+        poll, &QTimer::timeout, [poll, use = std::move(use), triesLeft = 500]() mutable {
+            auto* browser = dynamic_cast<frmExplore*>(QApplication::activeModalWidget());
+            if (!browser && --triesLeft > 0)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            if (!browser) {
                 ADD_FAILURE() << "no browser is showing";
-            return;
-        }
-        use(*browser);
-        browser->mnuFileExit().trigger();
-    });
+                return;
+            }
+            use(*browser);
+            browser->mnuFileExit().trigger();
+        });
+    poll->start();
 }
 
 // Playback commands succeed and say nothing.
@@ -111,7 +117,9 @@ TEST(OpenButton, ShowsAFreshBrowserEachTimeThatFillsThePlaylist) {
         b.mnuMp3CSelectAll().trigger();
         b.mnuFileCOpenFiles().trigger();
         // The rows are in the playlist behind the browser at once.
-        EXPECT_EQ(2, dynamic_cast<frmMain*>(b.parentWidget())->lstFiles().rowCount());
+        auto* main = dynamic_cast<frmMain*>(b.parentWidget());
+        ASSERT_NE(nullptr, main);
+        EXPECT_EQ(2, main->lstFiles().rowCount());
     });
     QTest::mouseClick(&window.imgControl(button::kOpen), Qt::LeftButton);
     EXPECT_EQ(1, showings);

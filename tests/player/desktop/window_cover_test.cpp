@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no Xvfb\n");
         return 1;
     }
+    // NOLINTBEGIN(concurrency-mt-unsafe): before the application starts a thread
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // NOLINTEND(concurrency-mt-unsafe)
     int status;
     {
         QApplication app(argc, argv);

@@ -34,11 +34,12 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString();
+    const std::string inFolder = folder + "/";
     // The third name is Latin-1, as names from older discs often are: not UTF-8.
     const std::vector<std::pair<std::string, double>> tracks = {
         {"one.mp3", 1.2}, {"two b.mp3", 1.6}, {"thr\xe9\x65.mp3", 1.0}};
     for (const auto& [name, seconds] : tracks)
-        ASSERT_TRUE(makeMp3(folder + "/" + name, seconds, "-b 128")) << "lame failed for " << name;
+        ASSERT_TRUE(makeMp3(inFolder + name, seconds, "-b 128")) << "lame failed for " << name;
 
     std::vector<std::string> opened;
     PlayerSeams seams;

@@ -30,9 +30,10 @@ TEST(readNumber, ReadsTheLeadingDecimalNumber) {
         {"Normal play", 0},
         {"", 0},
         {"2.5", 2.5},
-        {"1000\0"
-         "67",
-         1000},
+        {std::string("1000\0"
+                     "67",
+                     7),
+         1000}, // a reply reads up to its NUL
         {"-3", -3},
         {"1.2.3", 1.2},
         {"\t7", 7},
