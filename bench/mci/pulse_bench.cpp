@@ -244,7 +244,7 @@ void reportFaults(const char* what, const std::vector<Played>& rounds) {
 int faults(const std::string& path, int rounds, PulseServer::Kind kind) {
     int rate = 0;
     const std::vector<int16_t> file = mcitest::decodedSamples(path, &rate);
-    if (rate != MonitorRecorder::kRate || file.size() < size_t(4 * rate)) {
+    if (rate != MonitorRecorder::kRate || file.size() < 4 * size_t(rate)) {
         std::fprintf(stderr, "faults: needs a file of 4 s or more at %d Hz\n",
                      MonitorRecorder::kRate);
         return 2;
