@@ -21,6 +21,7 @@
 #include "platform/mci/session.h"
 #include "tests/platform/mci/audio_fixtures.h"
 #include "tests/platform/mci/heard_audio.h"
+#include "tests/support/c_string_array.h"
 #include "tests/support/pulse_server.h"
 
 #include <algorithm>
@@ -295,11 +296,7 @@ double processCpu(pid_t pid) {
 
 // Runs argv to its end; the child's CPU seconds.
 double runChild(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = cStringArray(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -9,6 +9,7 @@
 
 #include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
+#include "tests/support/c_string_array.h"
 #include "tests/support/dispatch_args.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_text.h"
@@ -133,11 +134,7 @@ TEST(Download, KwrunKeepsThePathBytesAndWaitsOnlyForTheWorkers) {
     const std::vector<std::string> args = {KWRUN_TOOL,  "--wait",
                                            "3600",      "HttpServer=" + service.url(),
                                            "Passive=1", "LocalFile=" + localFile};
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = cStringArray(args);
     const pid_t child = ::fork();
     if (child == 0) {
         ::freopen("/dev/null", "w", stdout);

@@ -1,4 +1,5 @@
 #include "tests/support/pulse_server.h"
+#include "tests/support/c_string_array.h"
 
 #include <cerrno>
 #include <chrono>
@@ -26,11 +27,7 @@ using Clock = std::chrono::steady_clock;
 // Spawns argv with the given environment; stdout goes to outFd (or the log
 // file), stderr to the log file. -1 when it cannot be started.
 pid_t spawn(const std::vector<std::string>& args, char** env, int outFd, const std::string& log) {
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = cStringArray(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

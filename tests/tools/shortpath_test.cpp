@@ -3,6 +3,7 @@
 #include "platform/files/short_alias.h"
 #include "platform/files/short_path.h"
 #include "tests/support/awkward_paths.h"
+#include "tests/support/c_string_array.h"
 #include "tests/support/test_env.h"
 
 #include <filesystem>
@@ -27,10 +28,9 @@ std::string RunTool(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv = {const_cast<char*>(SHORTPATH)};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<std::string> command = {SHORTPATH};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv = cStringArray(command);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, SHORTPATH, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

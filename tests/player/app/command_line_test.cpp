@@ -2,6 +2,7 @@
 // line, a second start that hands its files over, playerctl driving it, and
 // a start without any bus.
 #include "platform/files/file_uri.h"
+#include "tests/support/c_string_array.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/test_env.h"
 
@@ -80,15 +81,10 @@ class CommandLineTest : public ::testing::Test {
     // into errFile.
     pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                 const std::string& errFile = "/dev/null") {
-        std::vector<char*> argv{const_cast<char*>(TUNAVO_BIN)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        envp.reserve(environment.size() + 1);
-        for (const std::string& e : environment)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
+        std::vector<std::string> command = {TUNAVO_BIN};
+        command.insert(command.end(), args.begin(), args.end());
+        std::vector<char*> argv = cStringArray(command);
+        std::vector<char*> envp = cStringArray(environment);
         const pid_t pid = fork();
         if (pid == 0) {
             const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
