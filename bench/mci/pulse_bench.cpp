@@ -243,6 +243,7 @@ void reportFaults(const char* what, const std::vector<Played>& rounds) {
 }
 
 int faults(const std::string& path, int rounds, PulseServer::Kind kind) {
+    gst_init(nullptr, nullptr);
     int rate = 0;
     const std::vector<int16_t> file = mcitest::decodedSamples(path, &rate);
     if (rate != MonitorRecorder::kRate || file.size() < 4 * size_t(rate)) {
@@ -354,10 +355,8 @@ int main(int argc, char** argv) {
     };
     if (mode == "latency" && argc >= 3)
         return latency(argv[2], argc > 3 ? std::atoi(argv[3]) : 10, server());
-    if (mode == "faults" && argc >= 3) {
-        gst_init(nullptr, nullptr);
+    if (mode == "faults" && argc >= 3)
         return faults(argv[2], argc > 3 ? std::atoi(argv[3]) : 5, server());
-    }
     if (mode == "cpu" && argc >= 5)
         return cpu(argv[2], argv[3], std::atoi(argv[4]), argc > 5 ? std::atoi(argv[5]) : 2);
     std::fprintf(stderr, "usage: pulse_bench latency FILE [ROUNDS [pipewire]]\n"

@@ -88,7 +88,7 @@ PulseServer::PulseServer(Kind kind) {
     dir_ = pattern;
     // The servers find their runtime, state, configuration, cookie and session
     // bus through these, so all of them point into the private folder.
-    std::vector<std::string> envText = {
+    const std::vector<std::string> envText = {
         "HOME=" + dir_,
         "XDG_RUNTIME_DIR=" + dir_,
         "XDG_CONFIG_HOME=" + dir_ + "/config",
@@ -98,11 +98,7 @@ PulseServer::PulseServer(Kind kind) {
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_ + "/bus",
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
     };
-    std::vector<char*> env;
-    env.reserve(envText.size() + 1);
-    for (std::string& e : envText)
-        env.push_back(e.data());
-    env.push_back(nullptr);
+    std::vector<char*> env = cStringArray(envText);
     ready_ = kind == Kind::PipeWire
                  ? startPipeWire(env.data())
                  : startPulseAudio(env.data(), kind == Kind::PulseAudioWithRewinds);

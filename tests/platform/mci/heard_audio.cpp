@@ -101,7 +101,7 @@ HeardAudio followRecording(const std::vector<int16_t>& rec, const std::vector<in
         if (fileAt < 0) {
             // One fault for each run of such sound, looked through a block at
             // a time so that the file's sound after it is found where it starts.
-            if (unmatchedEnd == 0 || r >= unmatchedEnd)
+            if (r >= unmatchedEnd)
                 heard.faults.push_back("sound not from the file at recording sample " +
                                        std::to_string(r));
             r += kBlock;
