@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TUNAVO_REGISTRY=$work/registry.reg
 
-"$bin/regsvr" "$bin/libbrelix.so"
+"$bin/regsvr" "$bin/libbrelix.so" >/dev/null
 cp "$TUNAVO_REGISTRY" "$work/registered.reg"
 {
   printf '[HKEY_CLASSES_ROOT'

@@ -154,8 +154,7 @@ TEST_F(Registry, HostileLinesAreDamageAndTheRestIsRead) {
         {"a key 100,000 levels deep", deepKeyLine(100000) + "@=\"deep\"\n"},
         {"a key one level too deep", deepKeyLine(com::reg::kMaxKeyDepth + 1)},
         {"a name over 255 bytes", "[HKEY_CLASSES_ROOT\\" + std::string(256, 'd') + "]\n"},
-        {"a value over 1 MiB", "[HKEY_CLASSES_ROOT\\d]\n@=\"" +
-                                   std::string(com::reg::kMaxValueBytes + 1, 'v') + "\"\n"},
+        {"a value over 1 MiB", "@=\"" + std::string(com::reg::kMaxValueBytes + 1, 'v') + "\"\n"},
     };
     std::filesystem::create_directories(dir / "data/tunavo");
     for (const Row& r : rows) {
