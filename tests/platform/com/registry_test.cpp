@@ -193,13 +193,15 @@ TEST_F(Registry, NonRegularFileOrLinkedLockIsRefused) {
         std::thread rescue([&] {
             for (int tick = 0; !done; ++tick) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (tick >= 20)
+                if (tick >= 30)
                     if (const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
                         ::close(fd);
             }
         });
+        const Stopwatch time;
         EXPECT_EQ(registry.queryValue(key("A"), nullptr), com::REGDB_E_READREGDB);
         EXPECT_EQ(registry.setValue(key("A"), "a"), com::REGDB_E_READREGDB);
+        EXPECT_LT(time.elapsedMs(), 2000); // well before the rescue
         done = true;
         rescue.join();
     }
