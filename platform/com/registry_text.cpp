@@ -159,20 +159,20 @@ ParsedText parseRegistryText(std::string_view text) {
 std::string formatRegistryText(const KeyTree& keys) {
     std::string out(kHeader);
     out += "\n\n";
-    keys.visit([&](const std::string& path, const std::optional<std::string>& value,
-                   bool hasSubkeys) {
-        if (hasSubkeys && !value)
-            return; // its subkeys' lines make it
-        out += '[';
-        out += path;
-        out += "]\n";
-        if (value) {
-            out += "@=";
-            out += quote(*value);
+    keys.visit(
+        [&](const std::string& path, const std::optional<std::string>& value, bool hasSubkeys) {
+            if (hasSubkeys && !value)
+                return; // its subkeys' lines make it
+            out += '[';
+            out += path;
+            out += "]\n";
+            if (value) {
+                out += "@=";
+                out += quote(*value);
+                out += '\n';
+            }
             out += '\n';
-        }
-        out += '\n';
-    });
+        });
     return out;
 }
 

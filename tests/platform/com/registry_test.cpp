@@ -122,9 +122,9 @@ TEST_F(Registry, DamagedFileKeepsEveryValidKeyAndEveryOriginal) {
 TEST_F(Registry, RefusedInputChangesNothing) {
     ASSERT_EQ(registry.setValue(key("A"), "a"), com::S_OK);
     const std::string before = readFile(file);
-    for (const std::string& path : {key("A]\n[HKEY_CLASSES_ROOT\\Evil"), key("A\\\\B"), key(""),
-                                    std::string("CLSID\\A"), key("A\nB"),
-                                    deepKeyPath(com::reg::kMaxKeyDepth + 1)})
+    for (const std::string& path :
+         {key("A]\n[HKEY_CLASSES_ROOT\\Evil"), key("A\\\\B"), key(""), std::string("CLSID\\A"),
+          key("A\nB"), deepKeyPath(com::reg::kMaxKeyDepth + 1)})
         EXPECT_EQ(registry.setValue(path, "v"), com::E_INVALIDARG) << path;
     EXPECT_EQ(registry.setValue(key("A"), std::string("x\0y", 3)), com::E_INVALIDARG);
     EXPECT_EQ(registry.setValue(key("A"), std::string(com::reg::kMaxValueBytes + 1, 'v')),
@@ -159,8 +159,8 @@ TEST_F(Registry, HostileLinesAreDamageAndTheRestIsRead) {
     std::filesystem::create_directories(dir / "data/tunavo");
     for (const Row& r : rows) {
         std::filesystem::remove(file + ".bad");
-        const std::string text = "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n" + r.line +
-                                 "[HKEY_CLASSES_ROOT\\B]\n@=\"b\"\n";
+        const std::string text =
+            "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n" + r.line + "[HKEY_CLASSES_ROOT\\B]\n@=\"b\"\n";
         writeFile(file, text);
         const PeakMemory memory;
         const Stopwatch time;

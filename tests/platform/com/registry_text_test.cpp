@@ -56,7 +56,8 @@ std::string deepKeyLine(std::size_t depth, const std::string& name = "k") {
 }
 
 TEST(RegistryText, ReadsPastBadLines) {
-    const std::string inproc = "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n@=\"/lib/ours.so\"\n";
+    const std::string inproc =
+        "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n@=\"/lib/ours.so\"\n";
     const std::string maxValue(com::reg::kMaxValueBytes, 'v');
     struct Row {
         std::string text;
