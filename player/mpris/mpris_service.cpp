@@ -315,7 +315,7 @@ void MprisService::publish() {
 }
 
 void MprisService::seeked(int64_t positionMs) {
-    if (!serviceName_.isEmpty() && !holding_)
+    if (!serviceName_.isEmpty())
         Signal(kPlayer, "Seeked", {qlonglong(positionMs * kUsPerMs)});
 }
 
