@@ -17,8 +17,9 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 # The download component's Windows build (MinGW-w64, widl) and Wine to run it.
 [ "${1:-}" = "--tests" ] && pkgs+=(wine wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools)
-# A private session bus for the player's bus tests, and a remote to drive it.
-[ "${1:-}" = "--tests" ] && pkgs+=(dbus-daemon playerctl)
+# A private session bus for the player's bus tests, and a remote to drive it;
+# gio launches the desktop entry as a file manager does.
+[ "${1:-}" = "--tests" ] && pkgs+=(dbus-daemon playerctl libglib2.0-bin)
 # PipeWire with its PulseAudio front, Debian's desktop sound server, run
 # privately by the playback tests.
 [ "${1:-}" = "--tests" ] && pkgs+=(pipewire pipewire-pulse wireplumber)

@@ -37,19 +37,29 @@ MprisSeams seamsFor(frmMain& window, DesktopControl& desktop) {
     return seams;
 }
 
+std::unique_ptr<MprisService> serviceOn(QDBusConnection bus) {
+    auto mpris = std::make_unique<MprisService>();
+    return mpris->registerOn(std::move(bus)) ? std::move(mpris) : nullptr;
+}
+
 } // namespace
 
 DesktopControl::DesktopControl(frmMain& window, QDBusConnection bus)
+    : DesktopControl(window, serviceOn(std::move(bus))) {
+    answerHeldCalls();
+}
+
+DesktopControl::DesktopControl(frmMain& window, std::unique_ptr<MprisService> mpris)
     : window_(window), intents_(window.logic(), window, window.lstFiles()) {
     installKeys(
         window, [&window](int i) -> QWidget* { return &window.imgControl(i); }, intents_);
     new DropTarget(window,
                    [this](const std::vector<std::string>& paths) { addFiles(paths, false); });
 
-    auto mpris = std::make_unique<MprisService>(intents_, seamsFor(window, *this));
-    if (!mpris->registerOn(std::move(bus)))
+    if (!mpris)
         return;
     mpris_ = std::move(mpris);
+    mpris_->attach(intents_, seamsFor(window, *this));
     MprisService* service = mpris_.get();
     window.logic().Commands().onDispatched = [service] { service->refresh(); };
     window.logic().Timer().onSeek = [service](int64_t position) { service->seeked(position); };
@@ -66,6 +76,11 @@ DesktopControl::~DesktopControl() {
         window_.logic().Commands().onDispatched = nullptr;
         window_.logic().Timer().onSeek = nullptr;
     }
+}
+
+void DesktopControl::answerHeldCalls() {
+    if (mpris_)
+        mpris_->answerHeldCalls();
 }
 
 void DesktopControl::addFiles(const std::vector<std::string>& paths, bool play) {

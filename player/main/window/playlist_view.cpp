@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace tunavo {
 
 namespace {
@@ -38,12 +40,16 @@ PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
-    setColumnWidth(1, layout::px(500));
     setColumnWidth(2, layout::px(3500));
     for (int hidden : {0, 3, 4})
         setColumnHidden(hidden, true);
 
     setFont(smallFont());
+    // 500 twips leave "Count." cut off between the header's margins: the
+    // column is as wide as the header needs to show it whole, measured with
+    // the header's font and style.
+    setColumnWidth(sub_item::kOrdinal,
+                   std::max(layout::px(500), header()->sectionSizeHint(sub_item::kOrdinal)));
     QPalette pal = palette();
     const QColor text(layout::kListText.r, layout::kListText.g, layout::kListText.b);
     for (auto role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window})

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyleOptionHeader>
 
 namespace tunavo::testing {
 namespace {
@@ -127,10 +128,26 @@ TEST_F(Window, PlaylistShowsOnlyCountAndFileName) {
         EXPECT_EQ(list.headerItem()->text(c).toStdString(), headers[c]);
         EXPECT_EQ(list.isColumnHidden(c), c == 0 || c == 3 || c == 4) << c;
     }
-    EXPECT_EQ(list.columnWidth(1), 33);
+    EXPECT_GE(list.columnWidth(1), 33); // its 500 twips, or what its caption needs
     EXPECT_EQ(list.columnWidth(2), 233);
     EXPECT_EQ(list.palette().color(QPalette::Text), QColor(255, 255, 128));
     EXPECT_EQ(list.palette().color(QPalette::Base), QColor(0, 0, 0));
+}
+
+TEST_F(Window, TheCountHeaderShowsItsWholeCaption) {
+    // The room the header's style leaves the caption between its margins,
+    // where the header cuts a caption that does not fit.
+    QHeaderView& header = *window.lstFiles().header();
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.section = 1;
+    option.text = header.model()->headerData(1, Qt::Horizontal).toString();
+    option.rect =
+        QRect(header.sectionViewportPosition(1), 0, header.sectionSize(1), header.height());
+    const QRect room = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+    EXPECT_EQ(option.text, QStringLiteral("Count."));
+    EXPECT_LE(header.fontMetrics().horizontalAdvance(option.text), room.width());
+    EXPECT_EQ(header.font(), window.lstFiles().font()); // in the list's face
 }
 
 TEST_F(Window, PlaylistKeepsACurrentRow) {
