@@ -1,6 +1,5 @@
 #include "player/main/window/caption_bar.h"
 
-#include "player/main/window/focus_frame.h"
 #include "player/main/window/push_control.h"
 
 #include <QApplication>
@@ -46,7 +45,7 @@ class CaptionButton : public PushControl {
         } else {
             p.drawLine(c + QPointF(-4, 3), c + QPointF(4, 3));
         }
-        paintFocusFrame(p, *this);
+        focusFrame_.paint(p, *this);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

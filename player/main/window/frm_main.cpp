@@ -194,7 +194,7 @@ void frmMain::Form_Load() {
     setMask(region);
     if (testAttribute(Qt::WA_TranslucentBackground)) {
         // The children that reach into the corners are cut there too.
-        for (QWidget* child : {static_cast<QWidget*>(captionBar_), client_})
+        for (QWidget* child : std::initializer_list<QWidget*>{captionBar_, client_})
             child->setMask(region.translated(-child->pos()) & child->rect());
     }
 

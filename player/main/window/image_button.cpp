@@ -1,7 +1,6 @@
 #include "player/main/window/image_button.h"
 
 #include "player/main/window/artwork.h"
-#include "player/main/window/focus_frame.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,7 +16,7 @@ ImageButton::ImageButton(int index, QWidget* parent) : PushControl(parent), inde
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintButtonFace(p, index_, QRectF(rect()), down_);
-    paintFocusFrame(p, *this);
+    focusFrame_.paint(p, *this);
 }
 
 void ImageButton::press() {

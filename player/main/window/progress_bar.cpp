@@ -98,7 +98,12 @@ void ProgressBar::tellValue() {
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, picture_);
-    paintFocusFrame(p, *this);
+    focusFrame_.paint(p, *this);
+}
+
+void ProgressBar::focusInEvent(QFocusEvent* event) {
+    focusFrame_.focusIn(event->reason());
+    QWidget::focusInEvent(event);
 }
 
 void ProgressBar::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,8 @@
 // value in seconds.
 #pragma once
 
+#include "player/main/window/focus_frame.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -33,11 +35,13 @@ class ProgressBar : public QWidget {
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     void tellValue();
 
     QImage picture_;
+    FocusFrame focusFrame_;
 };
 
 } // namespace tunavo

@@ -1,5 +1,6 @@
 #include "player/main/window/push_control.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace tunavo {
@@ -33,6 +34,11 @@ void PushControl::keyPressEvent(QKeyEvent* event) {
     }
     if (!event->isAutoRepeat() && !decorative_) // a held key presses once
         press();
+}
+
+void PushControl::focusInEvent(QFocusEvent* event) {
+    focusFrame_.focusIn(event->reason());
+    QWidget::focusInEvent(event);
 }
 
 void PushControl::setDecorative() {

@@ -1,9 +1,10 @@
 // A drawn control that presses like a push button for keyboard and screen
 // reader users: Tab reaches it, a frame shows where the keyboard's focus is,
 // Space or Return presses it (before the window's own keys), and assistive
-// technology sees a named push button with a press action. Subclasses paint
-// the focus frame (focus_frame.h).
+// technology sees a named push button with a press action.
 #pragma once
+
+#include "player/main/window/focus_frame.h"
 
 #include <QWidget>
 
@@ -22,7 +23,9 @@ class PushControl : public QWidget {
   protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
+    FocusFrame focusFrame_; // subclasses paint it last
   private:
     bool decorative_ = false;
 };

@@ -41,7 +41,7 @@ class ScreenReaderTest : public ::testing::Test {
             << "no accessibility bus";
         reader = a11y;
 
-        EXPECT_TRUE(makeMp3(dir / "song.mp3", 20, "-b 64"));
+        EXPECT_TRUE(makeMp3(dir / "song.mp3", 20, "-b 128"));
         QProcessEnvironment env = a11y;
         env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb.display()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

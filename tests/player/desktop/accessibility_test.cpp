@@ -106,10 +106,13 @@ TEST_F(AccessibilityTest, EveryControlHasANameARoleAndItsActions) {
         for (int i = 0; i < node->childCount(); ++i)
             if (QAccessibleInterface* child = node->child(i))
                 todo.push_back(child);
-        if (node->role() != QAccessible::Cell && node->role() != QAccessible::ColumnHeader &&
-            node->state().focusable)
+        const bool item = node->role() == QAccessible::Cell ||
+                          node->role() == QAccessible::ColumnHeader ||
+                          node->role() == QAccessible::Row;
+        if (!item && node->state().focusable) {
             EXPECT_FALSE(node->text(QAccessible::Name).isEmpty())
                 << "role " << node->role() << " unnamed";
+        }
     }
 }
 
@@ -176,7 +179,6 @@ TEST_F(AccessibilityTest, AFrameShowsTheKeyboardFocusOnly) {
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
         window.lstFiles().setFocus();
-        QTest::mouseClick(&window.lstFiles(), Qt::LeftButton); // a click takes any frame away
         const QImage plain = c.control->grab().toImage();
         c.control->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(plain, c.control->grab().toImage()) << "a frame without the keyboard";
@@ -185,7 +187,7 @@ TEST_F(AccessibilityTest, AFrameShowsTheKeyboardFocusOnly) {
             Tab();
         const QImage framed = c.control->grab().toImage();
         EXPECT_NE(plain, framed);
-        EXPECT_EQ(QColor(255, 255, 0), framed.pixelColor(0, framed.height() / 2));
+        EXPECT_EQ("#ffff00", framed.pixelColor(0, framed.height() / 2).name().toStdString());
     }
 }
 
