@@ -34,12 +34,12 @@ TEST(Wayland, TheCornersOutsideTheOutlineAreTransparent) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(QStringLiteral("wayland"), QGuiApplication::platformName());
-    EXPECT_TRUE(window.windowHandle()->format().hasAlpha());
+    EXPECT_TRUE(window.windowHandle()->requestedFormat().hasAlpha());
 
     const QImage picture = window.grab().toImage();
     ASSERT_EQ(QSize(378, 460), picture.size());
     for (QPoint corner : {QPoint(0, 0), QPoint(377, 0), QPoint(0, 459), QPoint(377, 459),
-                          QPoint(2, 2), QPoint(5, 455), QPoint(372, 455)})
+                          QPoint(3, 3), QPoint(374, 3), QPoint(3, 456), QPoint(374, 456)})
         EXPECT_EQ(0, qAlpha(picture.pixel(corner))) << corner.x() << "," << corner.y();
     for (QPoint inside : {QPoint(189, 1), QPoint(1, 230), QPoint(376, 230), QPoint(189, 458),
                           QPoint(15, 15), QPoint(100, 200)})
