@@ -23,6 +23,9 @@ fi
 # PipeWire with its PulseAudio front, Debian's desktop sound server, run
 # privately by the playback tests.
 [ "${1:-}" = "--tests" ] && pkgs+=(pipewire pipewire-pulse wireplumber)
+# The window as a screen reader reads it (the accessibility bus, and pyatspi
+# to read it), and on a headless Wayland compositor through Qt's plugin.
+[ "${1:-}" = "--tests" ] && pkgs+=(at-spi2-core python3-pyatspi x11-utils weston qt6-wayland)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

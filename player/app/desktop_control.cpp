@@ -6,6 +6,7 @@
 #include "player/main/window/frm_main.h"
 #include "player/main/window/image_button.h"
 #include "player/main/window/playlist_view.h"
+#include "player/main/window/progress_bar.h"
 #include "player/mpris/mpris_service.h"
 
 #include <QApplication>
@@ -53,6 +54,12 @@ DesktopControl::DesktopControl(frmMain& window, std::unique_ptr<MprisService> mp
     : window_(window), intents_(window.logic(), window, window.lstFiles()) {
     installKeys(
         window, [&window](int i) -> QWidget* { return &window.imgControl(i); }, intents_);
+    // The position bar as a slider: keyboard and screen readers move it as the keys do.
+    ProgressBar& bar = window.progressBar();
+    bar.positionMs = [this] { return intents_.positionMs(); };
+    bar.lengthMs = [this] { return intents_.lengthMs(); };
+    bar.seekMs = [this](int64_t position) { intents_.seekTo(position); };
+    bar.stepMs = kSeekStepMs;
     new DropTarget(window,
                    [this](const std::vector<std::string>& paths) { addFiles(paths, false); });
 
@@ -72,6 +79,9 @@ DesktopControl::DesktopControl(frmMain& window, std::unique_ptr<MprisService> mp
 }
 
 DesktopControl::~DesktopControl() {
+    ProgressBar& bar = window_.progressBar();
+    bar.positionMs = bar.lengthMs = nullptr;
+    bar.seekMs = nullptr;
     if (mpris_) {
         window_.logic().Commands().onDispatched = nullptr;
         window_.logic().Timer().onSeek = nullptr;

@@ -15,6 +15,9 @@ namespace {
 // Names are bytes on Linux and need not be UTF-8: each cell keeps the exact
 // bytes to play from, and shows them as best it can.
 constexpr int kBytesRole = Qt::UserRole;
+// The current cell, which the keyboard's focus and screen readers show: the
+// file name, since the path column is hidden.
+constexpr int kFocusColumn = sub_item::kFileName;
 
 void setCell(QTreeWidgetItem& row, int column, const std::string& text) {
     row.setText(column, QString::fromStdString(text));
@@ -77,7 +80,7 @@ void PlaylistView::keepCurrentRow() {
         return;
     QTreeWidgetItem* row = currentItem() ? currentItem() : topLevelItem(0);
     const QSignalBlocker block(this);
-    setCurrentItem(row);
+    setCurrentItem(row, kFocusColumn);
     row->setSelected(true);
 }
 
@@ -101,7 +104,7 @@ int PlaylistView::currentIndex() const {
 
 void PlaylistView::selectRow(int index) {
     if (QTreeWidgetItem* row = Row(index)) {
-        setCurrentItem(row);
+        setCurrentItem(row, kFocusColumn);
         row->setSelected(true);
         scrollToItem(row);
     }

@@ -66,6 +66,12 @@ TEST_F(Window, KeepsItsFixedSizeAndRoundedRegion) {
     EXPECT_EQ(window.size(), QSize(378, 460));
 }
 
+TEST_F(Window, TellsTheWindowManagerItHasOneSize) {
+    // Equal minimum and maximum: nothing offers to maximise it.
+    EXPECT_EQ(QSize(378, 460), window.windowHandle()->minimumSize());
+    EXPECT_EQ(QSize(378, 460), window.windowHandle()->maximumSize());
+}
+
 TEST_F(Window, CentredWhenFirstShown) {
     const QRect area = window.screen()->availableGeometry();
     EXPECT_LE(std::abs(window.geometry().center().x() - area.center().x()), 1);
@@ -177,6 +183,42 @@ TEST_F(Window, CaptionBarMovesMinimisesAndCloses) {
     window.showNormal();
     QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(Window, TheCaptionHandsAMoveToTheWindowManagerOnlyOnceDragged) {
+    CaptionBar& bar = window.captionBar();
+    int systemMoves = 0;
+    bool systemTakes = true;
+    bar.startSystemMove = [&] {
+        ++systemMoves;
+        return systemTakes;
+    };
+    const QPoint start = window.pos();
+    const int distance = QApplication::startDragDistance();
+
+    // A click, and a press that wanders less than the drag distance, move nothing.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mouseMove(&bar, QPoint(100 + distance - 1, 10));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(100 + distance - 1, 10));
+    EXPECT_EQ(0, systemMoves);
+    EXPECT_EQ(start, window.pos());
+
+    // A drag hands the move over once; the window manager moves the window.
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mouseMove(&bar, QPoint(100 + distance, 10));
+    QTest::mouseMove(&bar, QPoint(150, 40));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(150, 40));
+    EXPECT_EQ(1, systemMoves);
+    EXPECT_EQ(start, window.pos());
+
+    // Where the window system cannot, the bar follows the pointer from the press.
+    systemTakes = false;
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mouseMove(&bar, QPoint(100, 10 + distance));
+    EXPECT_EQ(2, systemMoves);
+    EXPECT_EQ(start + QPoint(0, distance), window.pos());
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(100, 10 + distance));
 }
 
 TEST_F(Window, TheBannerControlTakesThePlaceholdersPlace) {
