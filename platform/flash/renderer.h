@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/flash/movie.h"
+#include "platform/flash/tint_cache.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -94,7 +95,7 @@ class Renderer {
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;
     std::unordered_map<const Bitmap*, QImage> bitmaps_;
-    std::unordered_map<const Bitmap*, std::vector<std::pair<ColorTransform, QImage>>> tinted_;
+    TintCache tints_;
     std::unordered_map<const Font*, std::unordered_map<uint16_t, uint32_t>> glyphIndex_;
     std::unordered_map<const Button*, QPainterPath> hitShapes_;
 };
