@@ -33,7 +33,7 @@ class Inflater {
     // Fills out[0, n); bytes past the stream's end are `missing`.
     void read(uint8_t* out, size_t n, uint8_t missing = 0) {
         std::memset(out, missing, n);
-        if (!ok_ || ended_)
+        if (!ok_ || ended_ || n == 0)
             return;
         zs_.next_out = out;
         zs_.avail_out = static_cast<uInt>(n);
