@@ -33,6 +33,7 @@ for target in swf_fuzz swf_render_fuzz; do
   # Every seed, past finding and given input once...
   "$build/bin/$target" "${limits[@]}" -runs=0 "$cases/corpus" "$work/seeds" \
     2>"$work/log" || { tail -40 "$work/log"; exit 1; }
+  grep -E '^#[0-9]+ +INITED' "$work/log" || tail -1 "$work/log"
   # ...then a short run from the seeds, new inputs kept out of the checkout.
   mkdir -p "$work/$target"
   "$build/bin/$target" "${limits[@]}" -max_total_time="$seconds" "$work/$target" \

@@ -175,15 +175,21 @@ std::vector<Row> rows(bool largest) {
         };
     // Each grown until its body reaches the decompression cap, with the
     // counts the format allows (ids and depths are 16 bits).
-    const size_t pngTag = 6 + 2 + blackPng(side, capH).size() + 8;
-    const size_t bitmapTag = 6 + 7 + zlib(Bytes(size_t{side} * capH * 4, 0x80)).size() + 4 * 40;
+    const Bytes png = blackPng(side, capH);
+    Bytes pngBody(2 + png.size());
+    const size_t pngTag = swfw::tag(21, pngBody).size() + placeBitmap(65000, 65000, 0).size() + 2;
+    const size_t bitmapTag =
+        swfw::tag(36, Bytes(7 + zlib(Bytes(size_t{side} * capH * 4, 0x80)).size())).size() +
+        4 * (placeBitmap(65000, 65000, 4).size() + 2);
     return {
         {"one-byte actions", oneByteActions(kBodyRoom - 16)},
         {"remove-objects", removeObjects(kBodyRoom / 4 - kBodyRoom / 2000)},
         {"png-bitmaps", pngBitmaps(std::min<size_t>(kBodyRoom / pngTag, 65000), side, capH)},
         {"tinted-bitmaps",
          tintedBitmaps(std::min<size_t>(kBodyRoom / bitmapTag, 16000), side, capH, 4)},
-        {"edge-shape", edgeShape(swf::limits::kMaxPathCommands, swf::limits::kMaxInstances)},
+        // A shape is cut where the record budget ends; these are about as many
+        // edges as one fill of one shape keeps.
+        {"edge-shape", edgeShape(250000, swf::limits::kMaxInstances)},
     };
 }
 
