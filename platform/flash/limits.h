@@ -42,6 +42,11 @@ constexpr uint64_t kMaxTotalBitmapPixels = 16u << 20;
 // Colour-transformed copies of bitmaps the renderer keeps between frames: one
 // bitmap at the cap, or many small ones. Older copies make way for new ones.
 constexpr size_t kMaxTintedBytes = kMaxBitmapPixels * 4 + (1u << 20);
+// One tinted copy: a larger bitmap is tinted at a reduced size and drawn
+// scaled back up, so that eight such copies fit the cache above and a movie
+// tinting big bitmaps many ways does not make them all again every frame.
+// More than a banner strip or a window ever shows of one bitmap.
+constexpr uint64_t kMaxTintedCopyPixels = 1u << 20;
 // libjpeg's working memory for one image (a progressive 4096 x 2048 one at
 // full colour resolution needs 48 MiB); an image needing more is left out.
 constexpr long kMaxJpegWorkBytes = 56L << 20;

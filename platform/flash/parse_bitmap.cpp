@@ -32,8 +32,10 @@ class Inflater {
 
     // Fills out[0, n); bytes past the stream's end are `missing`.
     void read(uint8_t* out, size_t n, uint8_t missing = 0) {
+        if (n == 0)
+            return;
         std::memset(out, missing, n);
-        if (!ok_ || ended_ || n == 0)
+        if (!ok_ || ended_)
             return;
         zs_.next_out = out;
         zs_.avail_out = static_cast<uInt>(n);

@@ -131,9 +131,9 @@ void Parser::readTimeline(BitReader& r, size_t end, Timeline& timeline, int nest
             break;
         if (code == ShowFrame) {
             if (timeline.frames.size() >= limits::kMaxFrames ||
-                !budget_.push(timeline.frames, std::move(frame)))
+                !budget_.push(timeline.frames, Frame()))
                 break;
-            frame = Frame();
+            std::swap(timeline.frames.back(), frame); // and the next frame starts empty
         } else if (frame.tags.size() < limits::kMaxTagsPerFrame) {
             BitReader tag(r.here(), tagEnd - r.pos());
             readTag({code, tag, tagEnd - r.pos(), frame, nesting});
@@ -352,7 +352,7 @@ void Parser::readPlace(const TagData& t) {
             p.clipDepth = r.u16();
         if ((p.hasFilters = flags3 & 0x01)) {
             auto filters = std::make_shared<std::vector<Filter>>();
-            if (!budget_.take(sizeof(*filters) + 64))
+            if (!budget_.take(sizeof(std::vector<Filter>) + 64))
                 return;
             readFilters(r, budget_, *filters);
             p.filters = std::move(filters);

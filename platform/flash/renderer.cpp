@@ -59,6 +59,14 @@ void snapToPixelCentres(QPainterPath& path, bool before) {
     }
 }
 
+// Maps an image of a bitmap onto the bitmap's own pixels: a tinted copy of a
+// big bitmap is smaller than the bitmap (TintCache).
+QTransform fitToBitmap(const Bitmap& bm, const QImage& img) {
+    if (img.width() == static_cast<int>(bm.width) && img.height() == static_cast<int>(bm.height))
+        return QTransform();
+    return QTransform::fromScale(double(bm.width) / img.width(), double(bm.height) / img.height());
+}
+
 QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
     QPainterPath path;
     path.setFillRule(rule);
@@ -207,11 +215,13 @@ const Shape* Renderer::morphShape(const MorphShape& morph, uint16_t ratio) {
     return &slot->shape;
 }
 
-QImage Renderer::bitmapImage(uint16_t id, const ColorTransform& cx) {
+QImage Renderer::bitmapImage(uint16_t id, const ColorTransform& cx, QTransform& fit) {
     const Character* ch = movie_->find(id);
     if (!ch || ch->kind != Character::Kind::kBitmap)
         return QImage();
-    return imageOf(*ch->bitmap, cx);
+    QImage img = imageOf(*ch->bitmap, cx);
+    fit = fitToBitmap(*ch->bitmap, img);
+    return img;
 }
 
 QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
@@ -246,11 +256,12 @@ QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
 QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
     if (fill.kind == FillStyle::Kind::kSolid || fill.stops.empty()) {
         if (fill.kind == FillStyle::Kind::kBitmap) {
-            QImage img = bitmapImage(fill.bitmapId, cx);
+            QTransform fit;
+            QImage img = bitmapImage(fill.bitmapId, cx, fit);
             if (img.isNull())
                 return QBrush(Qt::NoBrush);
             QBrush b(img);
-            b.setTransform(toQt(fill.matrix));
+            b.setTransform(fit * toQt(fill.matrix));
             return b;
         }
         return QBrush(toQt(fill.color, cx));
@@ -362,12 +373,13 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 p.setBrush(toQt(*glyphColor, cx));
                 p.drawPath(path);
             } else if (fill.kind == FillStyle::Kind::kBitmap && !fill.repeat) {
-                QImage img = bitmapImage(fill.bitmapId, cx);
+                QTransform fit;
+                QImage img = bitmapImage(fill.bitmapId, cx, fit);
                 if (img.isNull())
                     continue;
                 p.save();
                 p.setClipPath(path, Qt::IntersectClip);
-                p.setTransform(toQt(fill.matrix) * world);
+                p.setTransform(fit * toQt(fill.matrix) * world);
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.drawImage(QPointF(0, 0), img);
                 p.restore();
@@ -707,7 +719,8 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
         // A bitmap placed by itself: one pixel is 20 twips.
         QImage img = imageOf(*ch.bitmap, cx);
         if (!img.isNull()) {
-            painter_->setTransform(QTransform::fromScale(20, 20) * world);
+            painter_->setTransform(fitToBitmap(*ch.bitmap, img) * QTransform::fromScale(20, 20) *
+                                   world);
             painter_->drawImage(QPointF(0, 0), img);
         }
         break;

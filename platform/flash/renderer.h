@@ -79,7 +79,8 @@ class Renderer {
     // set to `world`, paints next.
     QBrush gradientBrush(const FillStyle& fill, const ColorTransform& cx, const QTransform& world,
                          const QRectF& reach);
-    QImage bitmapImage(uint16_t id, const ColorTransform& cx);
+    // Also sets `fit`, which maps the image onto the bitmap's pixels.
+    QImage bitmapImage(uint16_t id, const ColorTransform& cx, QTransform& fit);
     QImage imageOf(const Bitmap& bitmap, const ColorTransform& cx);
 
     std::shared_ptr<const Movie> movie_;

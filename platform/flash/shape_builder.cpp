@@ -82,7 +82,7 @@ size_t chainBytes(size_t edges) {
 
 } // namespace
 
-template <class T> bool ShapeBuilder::push(std::vector<T>& to, T&& v) {
+template <class T> bool ShapeBuilder::push(std::vector<T>& to, T v) {
     if (!budget_) {
         to.push_back(std::move(v));
         return true;
@@ -110,7 +110,7 @@ void ShapeBuilder::edge(bool curve, int32_t cx, int32_t cy, int32_t x, int32_t y
     auto addFill = [this](uint32_t style, Edge e) {
         auto& edges = fills_[style];
         const size_t before = edges.capacity();
-        if (push(edges, std::move(e)))
+        if (push(edges, e))
             edgeBytes_ += (edges.capacity() - before) * sizeof(Edge);
     };
     if (fill1_)
@@ -124,7 +124,7 @@ void ShapeBuilder::edge(bool curve, int32_t cx, int32_t cy, int32_t x, int32_t y
             PathCmd mv;
             mv.x = x_;
             mv.y = y_;
-            if (!push(p.cmds, std::move(mv)) || !push(strokes_, std::move(p)))
+            if (!push(p.cmds, mv) || !push(strokes_, std::move(p)))
                 return;
             penDown_ = true;
         }

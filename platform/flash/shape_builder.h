@@ -30,7 +30,7 @@ class ShapeBuilder {
     };
 
   private:
-    template <class T> bool push(std::vector<T>& to, T&& v);
+    template <class T> bool push(std::vector<T>& to, T v);
 
     Shape& out_;
     Budget* budget_;

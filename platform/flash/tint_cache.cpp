@@ -1,6 +1,9 @@
 #include "platform/flash/tint_cache.h"
 
+#include "platform/flash/limits.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -25,7 +28,17 @@ QImage TintCache::tinted(const Bitmap& bitmap, const QImage& source, const Color
         entries_.splice(entries_.begin(), entries_, it->second);
         return it->second->image;
     }
-    QImage image = applyCxform(source, cx);
+    QImage image;
+    const double pixels = double(source.width()) * source.height();
+    if (pixels > double(limits::kMaxTintedCopyPixels)) {
+        // The renderer draws it over the source's size.
+        const double f = std::sqrt(pixels / double(limits::kMaxTintedCopyPixels));
+        const int w = std::max(1, static_cast<int>(source.width() / f));
+        const int h = std::max(1, static_cast<int>(source.height() / f));
+        image = applyCxform(source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation), cx);
+    } else {
+        image = applyCxform(source, cx);
+    }
     ++made_;
     const size_t cost = static_cast<size_t>(image.sizeInBytes()) + kEntryBytes;
     if (cost > budget_)

@@ -22,7 +22,8 @@ class TintCache {
     explicit TintCache(size_t budgetBytes) : budget_(budgetBytes) {}
 
     // `source` (the decoded form of `bitmap`) under `cx`: the kept copy, or a
-    // new one, kept when it fits once older copies make way.
+    // new one, kept when it fits once older copies make way. A source beyond
+    // limits::kMaxTintedCopyPixels gives a smaller copy of the same shape.
     QImage tinted(const Bitmap& bitmap, const QImage& source, const ColorTransform& cx);
 
     size_t bytes() const { return bytes_; }

@@ -1,6 +1,7 @@
 // Frames shown from the cache, and only their changed parts put on a screen
 // that keeps the frame before, give the pixels of a fresh full drawing.
 #include "platform/flash/frame_cache.h"
+#include "platform/flash/limits.h"
 #include "platform/flash/parser.h"
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
@@ -152,6 +153,21 @@ TEST(TintCache, KeepsItsCopiesWithinItsBytes) {
     EXPECT_EQ(cache.tinted(bitmaps[1], big, tint(9)).size(), big.size());
     EXPECT_EQ(cache.copies(), 3u);
     EXPECT_LE(cache.bytes(), 3 * copy);
+}
+
+// A bitmap with more pixels than one copy has is tinted at a reduced size, its
+// shape kept, so that a movie tinting big bitmaps many ways keeps its copies.
+TEST(TintCache, BigBitmapsAreTintedSmaller) {
+    swf::Bitmap bitmap;
+    QImage source(3000, 1000, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::white);
+    swf::TintCache cache(swf::limits::kMaxTintedBytes);
+    swf::ColorTransform cx;
+    cx.mul[0] = 0;
+    const QImage copy = cache.tinted(bitmap, source, cx);
+    EXPECT_LE(uint64_t(copy.width()) * copy.height(), swf::limits::kMaxTintedCopyPixels);
+    EXPECT_NEAR(double(copy.width()) / copy.height(), 3.0, 0.01);
+    EXPECT_EQ(copy.pixel(copy.width() - 1, copy.height() - 1), qRgb(0, 255, 255));
 }
 
 // A tint maps each channel of the unpremultiplied colour, alpha included.
