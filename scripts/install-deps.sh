@@ -15,6 +15,8 @@ if [ "${1:-}" = "--tests" ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev lame python3-pyftpdlib xauth xvfb binutils
     pulseaudio pulseaudio-utils clang-format clang-tidy desktop-file-utils appstream)
 fi
+# The SWF fuzz targets (scripts/fuzz-smoke.sh): clang with libFuzzer.
+[ "${1:-}" = "--tests" ] && pkgs+=(clang libclang-rt-14-dev)
 # The download component's Windows build (MinGW-w64, widl) and Wine to run it.
 [ "${1:-}" = "--tests" ] && pkgs+=(wine wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools)
 # A private session bus for the player's bus tests, and a remote to drive it;

@@ -59,6 +59,14 @@ void snapToPixelCentres(QPainterPath& path, bool before) {
     }
 }
 
+// Maps an image of a bitmap onto the bitmap's own pixels: a tinted copy of a
+// big bitmap is smaller than the bitmap (TintCache).
+QTransform fitToBitmap(const Bitmap& bm, const QImage& img) {
+    if (img.width() == static_cast<int>(bm.width) && img.height() == static_cast<int>(bm.height))
+        return QTransform();
+    return QTransform::fromScale(double(bm.width) / img.width(), double(bm.height) / img.height());
+}
+
 QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
     QPainterPath path;
     path.setFillRule(rule);
@@ -76,28 +84,6 @@ QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
         }
     }
     return path;
-}
-
-QImage applyCxform(const QImage& src, const ColorTransform& cx) {
-    // One table per channel: a colour transform maps each channel on its own.
-    uint8_t lut[4][256];
-    for (int ch = 0; ch < 4; ++ch)
-        for (int v = 0; v < 256; ++v)
-            lut[ch][v] =
-                static_cast<uint8_t>(std::clamp(v * cx.mul[ch] / 256 + cx.add[ch], 0, 255));
-    QImage img = src.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = row[x];
-            row[x] = qRgba(lut[0][qRed(p)], lut[1][qGreen(p)], lut[2][qBlue(p)], lut[3][qAlpha(p)]);
-        }
-    }
-    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-bool sameCxform(const ColorTransform& a, const ColorTransform& b) {
-    return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
 }
 
 // One character of a text field with the style it is drawn in.
@@ -195,7 +181,8 @@ std::vector<StyledChar> fieldChars(const EditText& field) {
 
 } // namespace
 
-Renderer::Renderer(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {}
+Renderer::Renderer(std::shared_ptr<const Movie> movie)
+    : movie_(std::move(movie)), tints_(limits::kMaxTintedBytes) {}
 Renderer::~Renderer() = default;
 
 const Renderer::ShapePaths& Renderer::pathsOf(const Shape& shape) {
@@ -228,11 +215,13 @@ const Shape* Renderer::morphShape(const MorphShape& morph, uint16_t ratio) {
     return &slot->shape;
 }
 
-QImage Renderer::bitmapImage(uint16_t id, const ColorTransform& cx) {
+QImage Renderer::bitmapImage(uint16_t id, const ColorTransform& cx, QTransform& fit) {
     const Character* ch = movie_->find(id);
     if (!ch || ch->kind != Character::Kind::kBitmap)
         return QImage();
-    return imageOf(*ch->bitmap, cx);
+    QImage img = imageOf(*ch->bitmap, cx);
+    fit = fitToBitmap(*ch->bitmap, img);
+    return img;
 }
 
 QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
@@ -240,43 +229,39 @@ QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
     if (it == bitmaps_.end()) {
         QImage img;
         if (!bm.argb.empty()) {
+            // The movie's own pixels, shared: the movie outlives this renderer's use of them.
             img = QImage(reinterpret_cast<const uchar*>(bm.argb.data()), static_cast<int>(bm.width),
                          static_cast<int>(bm.height), static_cast<int>(bm.width * 4),
-                         QImage::Format_ARGB32_Premultiplied)
-                      .copy();
+                         QImage::Format_ARGB32_Premultiplied);
         } else if (!bm.encoded.empty()) {
-            QByteArray bytes(reinterpret_cast<const char*>(bm.encoded.data()),
-                             static_cast<qsizetype>(bm.encoded.size()));
+            QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(bm.encoded.data()),
+                                        static_cast<qsizetype>(bm.encoded.size()));
             QBuffer buf(&bytes);
             QImageReader reader(&buf);
-            QSize sz = reader.size();
-            if (sz.isValid() && sz.width() <= static_cast<int>(limits::kMaxBitmapSide) &&
-                sz.height() <= static_cast<int>(limits::kMaxBitmapSide))
+            // Decoded only at the size whose pixels the reader counted.
+            const QSize counted(static_cast<int>(bm.width), static_cast<int>(bm.height));
+            if (reader.size() == counted)
                 img = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (img.size() != counted)
+                img = QImage();
         }
         it = bitmaps_.emplace(&bm, img).first;
     }
     if (cx.isIdentity() || it->second.isNull())
         return it->second;
-    // Tinted copies are kept, a few per bitmap, so that a steady tint costs nothing per frame.
-    auto& tinted = tinted_[&bm];
-    for (const auto& [t, img] : tinted)
-        if (sameCxform(t, cx))
-            return img;
-    if (tinted.size() >= 4)
-        tinted.erase(tinted.begin());
-    tinted.emplace_back(cx, applyCxform(it->second, cx));
-    return tinted.back().second;
+    return tints_.tinted(bm, it->second, cx);
 }
 
 QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
     if (fill.kind == FillStyle::Kind::kSolid || fill.stops.empty()) {
         if (fill.kind == FillStyle::Kind::kBitmap) {
-            QImage img = bitmapImage(fill.bitmapId, cx);
+            QTransform fit;
+            QImage img = bitmapImage(fill.bitmapId, cx, fit);
             if (img.isNull())
                 return QBrush(Qt::NoBrush);
             QBrush b(img);
-            b.setTransform(toQt(fill.matrix));
+            b.setTransform(fit * toQt(fill.matrix));
             return b;
         }
         return QBrush(toQt(fill.color, cx));
@@ -388,12 +373,13 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 p.setBrush(toQt(*glyphColor, cx));
                 p.drawPath(path);
             } else if (fill.kind == FillStyle::Kind::kBitmap && !fill.repeat) {
-                QImage img = bitmapImage(fill.bitmapId, cx);
+                QTransform fit;
+                QImage img = bitmapImage(fill.bitmapId, cx, fit);
                 if (img.isNull())
                     continue;
                 p.save();
                 p.setClipPath(path, Qt::IntersectClip);
-                p.setTransform(toQt(fill.matrix) * world);
+                p.setTransform(fit * toQt(fill.matrix) * world);
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.drawImage(QPointF(0, 0), img);
                 p.restore();
@@ -733,7 +719,8 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
         // A bitmap placed by itself: one pixel is 20 twips.
         QImage img = imageOf(*ch.bitmap, cx);
         if (!img.isNull()) {
-            painter_->setTransform(QTransform::fromScale(20, 20) * world);
+            painter_->setTransform(fitToBitmap(*ch.bitmap, img) * QTransform::fromScale(20, 20) *
+                                   world);
             painter_->drawImage(QPointF(0, 0), img);
         }
         break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/flash/movie.h"
+#include "platform/flash/tint_cache.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -78,7 +79,8 @@ class Renderer {
     // set to `world`, paints next.
     QBrush gradientBrush(const FillStyle& fill, const ColorTransform& cx, const QTransform& world,
                          const QRectF& reach);
-    QImage bitmapImage(uint16_t id, const ColorTransform& cx);
+    // Also sets `fit`, which maps the image onto the bitmap's pixels.
+    QImage bitmapImage(uint16_t id, const ColorTransform& cx, QTransform& fit);
     QImage imageOf(const Bitmap& bitmap, const ColorTransform& cx);
 
     std::shared_ptr<const Movie> movie_;
@@ -94,7 +96,7 @@ class Renderer {
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;
     std::unordered_map<const Bitmap*, QImage> bitmaps_;
-    std::unordered_map<const Bitmap*, std::vector<std::pair<ColorTransform, QImage>>> tinted_;
+    TintCache tints_;
     std::unordered_map<const Font*, std::unordered_map<uint16_t, uint32_t>> glyphIndex_;
     std::unordered_map<const Button*, QPainterPath> hitShapes_;
 };
