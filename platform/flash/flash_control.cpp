@@ -62,8 +62,13 @@ void FlashControl::setMovie(const QString& path) {
         if (generation != generation_)
             return; // a later Movie put or an unload superseded this one
         auto movie = watcher->result();
-        if (movie)
+        if (movie) {
             install(movie);
+            if (framePending()) {
+                announce_ = true; // once the first picture is there
+                return;
+            }
+        }
         emit movieLoaded(movie != nullptr);
     });
     watcher->setFuture(
@@ -72,8 +77,16 @@ void FlashControl::setMovie(const QString& path) {
 
 void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     player_ = std::make_unique<swf::Player>(movie);
-    renderer_ = std::make_unique<swf::Renderer>(movie);
-    frames_ = std::make_unique<swf::FrameCache>();
+    const quint64 generation = generation_;
+    worker_ = std::make_unique<FrameWorker>(movie, [this, generation](FrameWorker::Result r) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, r] {
+                if (generation == generation_)
+                    receive(r);
+            },
+            Qt::QueuedConnection);
+    });
     shown_.reset();
     // Each frame fills the strip: nothing beneath needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -82,6 +95,7 @@ void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     if (!playing_)
         player_->stop();
     updateTimer();
+    present();
     update();
 }
 
@@ -89,10 +103,12 @@ void FlashControl::unload() {
     timer_->stop();
     hover_ = nullptr;
     pressed_ = false;
+    worker_.reset(); // stops at the next piece it would draw
     player_.reset();
-    renderer_.reset();
-    frames_.reset();
     shown_.reset();
+    answered_ = requested_;
+    announce_ = false;
+    draws_ = 0;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     unsetCursor();
     update();
@@ -123,32 +139,43 @@ void FlashControl::tick() {
         present();
 }
 
-std::shared_ptr<const swf::CachedFrame> FlashControl::currentImage() {
-    // The button under the pointer is drawn in its own state, so it is part of the key.
-    const auto hovered = reinterpret_cast<std::uintptr_t>(hover_);
-    std::string state(reinterpret_cast<const char*>(&hovered), sizeof hovered);
-    state.push_back(pressed_ ? 'd' : 'u');
-    return frames_->frame(*renderer_, *player_, size(), devicePixelRatioF(), highQuality_, state);
+bool FlashControl::present() {
+    if (!player_ || !worker_ || size().isEmpty())
+        return false;
+    player_->takeDirty();
+    FrameWorker::Request request;
+    request.player = player_->snapshot();
+    request.size = size();
+    request.ratio = devicePixelRatioF();
+    request.antialias = highQuality_;
+    request.hover = hover_;
+    request.pressed = pressed_;
+    request.id = ++requested_;
+    worker_->request(std::move(request));
+    return true;
 }
 
-void FlashControl::present() {
-    if (!player_ || size().isEmpty())
-        return;
-    auto frame = currentImage();
-    if (frame == shown_)
-        return; // the same picture: nothing to send
-    const QRegion changed = shown_ ? frames_->changed(*shown_, *frame) : QRegion(rect());
-    shown_ = std::move(frame);
-    if (!changed.isEmpty())
-        repaint(changed); // now: a posted update would cost the loop a second wake-up
+void FlashControl::receive(const FrameWorker::Result& result) {
+    answered_ = result.id;
+    draws_ = result.draws;
+    // A dropped frame leaves the last one on show.
+    if (result.frame && result.frame != shown_) {
+        const bool follows = shown_ && shown_->serial == result.after;
+        shown_ = result.frame;
+        // Now: a posted update would cost the loop another wake-up.
+        if (!follows)
+            repaint();
+        else if (!result.changed.isEmpty())
+            repaint(result.changed);
+    }
+    if (announce_ && !framePending()) {
+        announce_ = false;
+        emit movieLoaded(true);
+    }
 }
 
 bool FlashControl::ticking() const {
     return timer_->isActive();
-}
-
-size_t FlashControl::framesDrawn() const {
-    return frames_ ? frames_->draws() : 0;
 }
 
 int FlashControl::currentFrame() const {
@@ -179,10 +206,13 @@ void FlashControl::rewind() {
 void FlashControl::paintEvent(QPaintEvent* event) {
     if (!player_)
         return; // the empty strip
-    if (!shown_ || shown_->image.size() != size() * devicePixelRatioF())
-        shown_ = currentImage();
-    player_->takeDirty();
     QPainter painter(this);
+    if (!shown_) {
+        // Until the first picture is there, the movie's background.
+        const swf::Rgba bg = player_->movie().background;
+        painter.fillRect(event->rect(), QColor(bg.r, bg.g, bg.b));
+        return;
+    }
     const qreal ratio = shown_->image.devicePixelRatio();
     for (const QRect& r : event->region())
         painter.drawImage(
@@ -191,12 +221,15 @@ void FlashControl::paintEvent(QPaintEvent* event) {
 }
 
 void FlashControl::resizeEvent(QResizeEvent*) {
-    shown_.reset(); // drawn again at the new size on the next paint
+    shown_.reset(); // its buttons are no longer where it shows them
+    present();
 }
 
 void FlashControl::showEvent(QShowEvent*) {
     hidden_ = false;
     updateTimer();
+    if (!shown_ && !framePending())
+        present();
 }
 
 void FlashControl::hideEvent(QHideEvent*) {
@@ -271,7 +304,6 @@ void FlashControl::hoverAt(const QPointF& pos, bool pressed) {
     hover_ = button;
     pressed_ = pressed;
     button ? setCursor(Qt::PointingHandCursor) : unsetCursor();
-    renderer_->setHover(button, pressed);
     present();
 }
 
@@ -299,8 +331,6 @@ void FlashControl::mouseMoveEvent(QMouseEvent* event) {
 void FlashControl::leaveEvent(QEvent*) {
     hover_ = nullptr;
     pressed_ = false;
-    if (renderer_)
-        renderer_->setHover(nullptr, false);
     unsetCursor();
     present();
 }

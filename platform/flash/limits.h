@@ -19,9 +19,18 @@ constexpr uint32_t kMaxFrames = 16000;                // one timeline
 constexpr size_t kMaxTagsPerFrame = 1u << 16;
 constexpr int kMaxSpriteNesting = 8;     // sprites inside sprites, at parse and run time
 constexpr size_t kMaxInstances = 20000;  // placed objects alive at once, all timelines
-constexpr size_t kMaxDrawCalls = 100000; // shapes and button records drawn for one frame
 constexpr int kMaxLayers = 32; // objects drawn apart for filters or blend modes, one frame
 // Frames entered and tags applied for one tick, gotos included.
 constexpr size_t kMaxWorkPerTick = 200000;
+
+// Drawing one frame, counted before each piece is drawn; a frame that would
+// go over either is dropped and the one before it stays on show. Together
+// they hold a frame to about a second of one core.
+// Path segments drawn, clipped to or outlined for hit areas: Qt's rasteriser
+// takes about a microsecond for each, whatever their size.
+constexpr size_t kMaxFrameSegments = 1u << 20;
+// Device pixels covered by the fills, strokes, images, gradients and layers
+// drawn, each counted by its bounding box within the frame: the other cost.
+constexpr uint64_t kMaxFramePixels = 64u << 20;
 
 } // namespace swf::limits

@@ -198,6 +198,23 @@ std::vector<StyledChar> fieldChars(const EditText& field) {
 Renderer::Renderer(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {}
 Renderer::~Renderer() = default;
 
+bool Renderer::spend(size_t segments, const QRectF& area) {
+    if (dropped_)
+        return false;
+    const QRectF covered = area & frame_;
+    const uint64_t pixels =
+        covered.isEmpty() ? 0 : static_cast<uint64_t>(covered.width() * covered.height());
+    if (segments > limits::kMaxFrameSegments - work_.segments ||
+        pixels > limits::kMaxFramePixels - work_.pixels ||
+        (cancel_ && cancel_->load(std::memory_order_relaxed))) {
+        dropped_ = true;
+        return false;
+    }
+    work_.segments += segments;
+    work_.pixels += pixels;
+    return true;
+}
+
 const Renderer::ShapePaths& Renderer::pathsOf(const Shape& shape) {
     auto& slot = shapeCache_[&shape];
     if (!slot) {
@@ -293,7 +310,7 @@ QBrush Renderer::gradientBrush(const FillStyle& fill, const ColorTransform& cx,
     QRect area = reach.toAlignedRect() & QRect(0, 0, device->width(), device->height());
     if (painter_->hasClipping())
         area &= world.mapRect(painter_->clipBoundingRect()).toAlignedRect();
-    if (area.isEmpty())
+    if (area.isEmpty() || !spend(0, area))
         return QBrush(Qt::NoBrush);
     const QImage img = gradientImage(fill, gradientRamp(fill, cx), toQt(fill.matrix) * world, area);
     if (img.isNull())
@@ -377,13 +394,14 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
         const ShapeLayer& layer = shape.layers[l];
         p.setPen(Qt::NoPen);
         for (size_t i = 0; i < layer.fills.size(); ++i) {
-            if (++drawCalls_ > limits::kMaxDrawCalls)
-                return;
             const uint32_t style = layer.fills[i].style;
             if (style >= shape.fills.size())
                 continue;
             const FillStyle& fill = shape.fills[style];
             const QPainterPath& path = paths.fills[l][i];
+            if (!spend(static_cast<size_t>(path.elementCount()),
+                       world.mapRect(path.boundingRect())))
+                return;
             if (glyphColor) {
                 p.setBrush(toQt(*glyphColor, cx));
                 p.drawPath(path);
@@ -409,27 +427,27 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
         }
         p.setBrush(Qt::NoBrush);
         for (size_t i = 0; i < layer.strokes.size(); ++i) {
-            if (++drawCalls_ > limits::kMaxDrawCalls)
-                return;
             const uint32_t style = layer.strokes[i].style;
             if (style >= shape.lines.size())
                 continue;
             const LineStyle& ls = shape.lines[style];
+            const QPainterPath& path = paths.strokes[l][i];
             QPen pen = penFor(ls, cx, scale);
-            if (ls.hasFill && isGradient(ls.fill)) {
-                const double reach = std::max(1.0, pen.widthF() * scale);
-                pen.setBrush(gradientBrush(ls.fill, cx, world,
-                                           world.map(paths.strokes[l][i])
-                                               .boundingRect()
-                                               .adjusted(-reach, -reach, reach, reach)));
-            }
+            const double reach = std::max(1.0, pen.widthF() * (pen.isCosmetic() ? 1 : scale));
+            if (!spend(static_cast<size_t>(path.elementCount()),
+                       world.mapRect(path.boundingRect()).adjusted(-reach, -reach, reach, reach)))
+                return;
+            if (ls.hasFill && isGradient(ls.fill))
+                pen.setBrush(gradientBrush(
+                    ls.fill, cx, world,
+                    world.map(path).boundingRect().adjusted(-reach, -reach, reach, reach)));
             if (ls.width == 0) {
-                drawHairline(paths.strokes[l][i], pen, world, !antialias_);
+                drawHairline(path, pen, world, !antialias_);
             } else if (!antialias_ && pen.widthF() * (pen.isCosmetic() ? 1 : scale) <= 1) {
-                drawThinStroke(paths.strokes[l][i], pen, world);
+                drawThinStroke(path, pen, world);
             } else {
                 p.setPen(pen);
-                p.drawPath(paths.strokes[l][i]);
+                p.drawPath(path);
             }
         }
     }
@@ -461,7 +479,7 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
     const Rect& b = field.bounds;
     const QRectF box(b.xMin, b.yMin, b.width(), b.height());
     p.setTransform(world);
-    if (field.border) {
+    if (field.border && spend(5, world.mapRect(box))) {
         p.setPen(Qt::NoPen);
         p.setBrush(toQt(Rgba{255, 255, 255, 255}, cx));
         p.drawRect(box);
@@ -594,6 +612,9 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
             } else if (!pc.font) {
                 QPainterPath path;
                 path.addText(QPointF(x, baseline), systemFont(*pc.c).first, QString(pc.c->ch));
+                if (!spend(static_cast<size_t>(path.elementCount()),
+                           world.mapRect(path.boundingRect())))
+                    break;
                 p.setTransform(world);
                 p.setPen(Qt::NoPen);
                 p.setBrush(toQt(pc.c->color, cx));
@@ -610,13 +631,16 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
                                const QTransform& world, int nesting) {
     QPainterPath out;
     out.setFillRule(Qt::WindingFill);
-    auto add = [&out](const QPainterPath& p) {
+    auto add = [this, &out](const QPainterPath& p) {
         // Exact unions get slow on big outlines; those are only added, which is
         // the same wherever their fills do not cross.
-        if (out.elementCount() + p.elementCount() > 4000)
-            out.addPath(p);
-        else
+        const auto segments = static_cast<size_t>(out.elementCount() + p.elementCount());
+        if (segments > 4000) {
+            if (spend(static_cast<size_t>(p.elementCount())))
+                out.addPath(p);
+        } else if (spend(segments)) {
             out = out.united(p);
+        }
     };
     auto addShape = [&](const Shape& s, const QTransform& t) {
         const ShapePaths& paths = pathsOf(s);
@@ -699,9 +723,8 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
             drawList(*sprite, world, cx, nesting + 1);
         break;
     case Character::Kind::kButton: {
-        // Buttons inside buttons fan out: each record drawn counts as a draw call.
-        if (nesting >= limits::kMaxSpriteNesting ||
-            (drawCalls_ += 1 + ch.button->records.size()) > limits::kMaxDrawCalls)
+        // Buttons inside buttons fan out: each record counts, drawn or not.
+        if (nesting >= limits::kMaxSpriteNesting || !spend(1 + ch.button->records.size()))
             break;
         uint8_t state = 1;
         if (hover_ == ch.button.get())
@@ -722,18 +745,24 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
         }
         // The hit area in the button's own space is worked out once.
         auto it = hitShapes_.find(ch.button.get());
-        if (it == hitShapes_.end())
-            it = hitShapes_.emplace(ch.button.get(), outline(ch, 0, nullptr, QTransform(), nesting))
-                     .first;
-        if (!it->second.isEmpty())
+        if (it == hitShapes_.end()) {
+            QPainterPath shape = outline(ch, 0, nullptr, QTransform(), nesting);
+            if (dropped_)
+                break; // cut short: not kept
+            it = hitShapes_.emplace(ch.button.get(), std::move(shape)).first;
+        }
+        if (!it->second.isEmpty() && spend(static_cast<size_t>(it->second.elementCount())))
             hits_.push_back({world.map(it->second), &ch.button->onRelease, ch.button.get()});
         break;
     }
     case Character::Kind::kBitmap: {
         // A bitmap placed by itself: one pixel is 20 twips.
+        const QTransform place = QTransform::fromScale(20, 20) * world;
+        if (!spend(4, place.mapRect(QRectF(0, 0, ch.bitmap->width, ch.bitmap->height))))
+            break;
         QImage img = imageOf(*ch.bitmap, cx);
         if (!img.isNull()) {
-            painter_->setTransform(QTransform::fromScale(20, 20) * world);
+            painter_->setTransform(place);
             painter_->drawImage(QPointF(0, 0), img);
         }
         break;
@@ -756,7 +785,11 @@ void Renderer::drawInstance(const Instance& inst, const QTransform& world, const
         return;
     }
     // The object is drawn alone on a layer of the device's size, which is then
-    // filtered and blended onto what lies below it.
+    // filtered and blended onto what lies below it: each step goes over all of it.
+    const size_t passes = 2 + (filtered ? inst.filters->size() : 0);
+    for (size_t i = 0; i < passes; ++i)
+        if (!spend(0, frame_))
+            return;
     ++layers_;
     QImage layer(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -785,6 +818,8 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
     std::vector<Mask> masks;
     QPainter& p = *painter_;
     for (const auto& [depth, inst] : t.displayList) {
+        if (dropped_)
+            return;
         masks.erase(std::remove_if(masks.begin(), masks.end(),
                                    [d = depth](const Mask& m) { return m.clipDepth < d; }),
                     masks.end());
@@ -799,6 +834,11 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
             drawInstance(inst, local, cx * inst.cxform, nesting);
             continue;
         }
+        size_t clipSegments = 0;
+        for (const Mask& m : masks)
+            clipSegments += static_cast<size_t>(m.path.elementCount());
+        if (!spend(clipSegments))
+            return;
         p.save();
         p.setTransform(QTransform());
         for (const Mask& m : masks)
@@ -808,14 +848,18 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
     }
 }
 
-void Renderer::render(const Player& player, QPainter& painter, const QRect& viewport,
+bool Renderer::render(const Player& player, QPainter& painter, const QRect& viewport,
                       bool antialias) {
     painter_ = &painter;
     antialias_ = antialias;
-    drawCalls_ = 0;
+    work_ = Work();
+    dropped_ = false;
+    const QPaintDevice* device = painter.device();
+    frame_ = device ? QRectF(0, 0, device->width(), device->height()) : QRectF(viewport);
     layers_ = 0;
     hits_.clear();
     const Rgba bg = movie_->background;
+    spend(0, viewport);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, antialias);
     painter.fillRect(viewport, QColor(bg.r, bg.g, bg.b));
@@ -836,6 +880,7 @@ void Renderer::render(const Player& player, QPainter& painter, const QRect& view
     }
     painter.restore();
     painter_ = nullptr;
+    return !dropped_;
 }
 
 QImage Renderer::renderImage(const Player& player, const QSize& size, bool antialias) {
