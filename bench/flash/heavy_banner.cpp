@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         {"stage filled 20,000 times", heavy::overdraw(20000, false, 40)},
         {"gradient stage 5,000 times", heavy::overdraw(5000, true, 40)},
         {"buttons of 40 buttons, 7 deep", heavy::nestedButtons(40, 7)},
-        {"mask of 100,000 edges over 5,000", heavy::bigMask(100000, 5000)},
+        {"mask of 2,000 long edges over 5,000", heavy::bigMask(2000, 5000)},
     };
     std::printf("%-34s %9s %9s %8s %7s %9s\n", "movie", "worst ms", "p99 ms", "drawn", "frame",
                 "peak MB");

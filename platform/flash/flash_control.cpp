@@ -1,6 +1,7 @@
 #include "platform/flash/flash_control.h"
 
 #include "platform/flash/frame_cache.h"
+#include "platform/flash/known_frames.h"
 #include "platform/flash/parser.h"
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
@@ -104,6 +105,7 @@ void FlashControl::unload() {
     hover_ = nullptr;
     pressed_ = false;
     worker_.reset(); // stops at the next piece it would draw
+    known_.forget();
     player_.reset();
     shown_.reset();
     answered_ = requested_;
@@ -143,6 +145,14 @@ bool FlashControl::present() {
     if (!player_ || !worker_ || size().isEmpty())
         return false;
     player_->takeDirty();
+    known_.setPicture(size(), devicePixelRatioF(), highQuality_);
+    const std::string& key = known_.keyOf(*player_, hover_, pressed_);
+    if (const auto* frame = known_.find(key)) {
+        answered_ = requested_; // what was asked for before is no longer wanted
+        showFrame(*frame, nullptr, 0);
+        announceIfSettled();
+        return true;
+    }
     FrameWorker::Request request;
     request.player = player_->snapshot();
     request.size = size();
@@ -150,28 +160,49 @@ bool FlashControl::present() {
     request.antialias = highQuality_;
     request.hover = hover_;
     request.pressed = pressed_;
+    request.state = KnownFrames::state(hover_, pressed_);
+    request.shown = shown_;
     request.id = ++requested_;
+    request.key = key;
+    request.epoch = known_.epoch();
     worker_->request(std::move(request));
     return true;
 }
 
 void FlashControl::receive(const FrameWorker::Result& result) {
-    answered_ = result.id;
     draws_ = result.draws;
-    // A dropped frame leaves the last one on show.
-    if (result.frame && result.frame != shown_) {
-        const bool follows = shown_ && shown_->serial == result.after;
-        shown_ = result.frame;
-        // Now: a posted update would cost the loop another wake-up.
-        if (!follows)
-            repaint();
-        else if (!result.changed.isEmpty())
-            repaint(result.changed);
-    }
+    if (result.kept)
+        known_.remember(result.epoch, result.key, result.frame);
+    if (result.frame && result.after)
+        known_.rememberChange(result.epoch, result.after, result.frame->serial, result.changed);
+    if (result.id <= answered_)
+        return; // a frame shown since has taken its place
+    answered_ = result.id;
+    showFrame(result.frame, &result.changed, result.after);
+    announceIfSettled();
+}
+
+void FlashControl::announceIfSettled() {
     if (announce_ && !framePending()) {
         announce_ = false;
         emit movieLoaded(true);
     }
+}
+
+void FlashControl::showFrame(const std::shared_ptr<const swf::CachedFrame>& frame,
+                             const QRegion* changed, uint64_t after) {
+    // A dropped frame leaves the last one on show.
+    if (!frame || frame == shown_)
+        return;
+    if (shown_ && !changed)
+        changed = known_.changed(shown_->serial, frame->serial);
+    const bool follows = shown_ && changed && (after == 0 || after == shown_->serial);
+    shown_ = frame;
+    // Now: a posted update would cost the loop another wake-up.
+    if (!follows)
+        repaint();
+    else if (!changed->isEmpty())
+        repaint(*changed);
 }
 
 bool FlashControl::ticking() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/flash/frame_worker.h"
+#include "platform/flash/known_frames.h"
 #include "platform/flash/renderer.h"
 
 #include <QUrl>
@@ -94,11 +95,18 @@ class FlashControl : public QWidget {
     void followUrl(const std::string& url);
     void hoverAt(const QPointF& pos, bool pressed);
     const swf::Renderer::HitArea* hitAt(const QPointF& pos) const;
-    // Asks for a picture of the frame the player is on; false when there is
+    // Brings the frame the player is on to the screen: at once when it was
+    // drawn before, else once the worker has drawn it. False when there is
     // nothing to draw.
     bool present();
-    // Shows a picture the worker finished: only the part that differs from what shows.
     void receive(const FrameWorker::Result& result);
+    // Puts `frame` on the strip, sending only the part that differs from what
+    // shows where that is known: `changed`, from the frame of serial `after`
+    // (0: from whatever shows).
+    void showFrame(const std::shared_ptr<const swf::CachedFrame>& frame, const QRegion* changed,
+                   uint64_t after);
+    // Ends a load with its report once its first picture is there.
+    void announceIfSettled();
 
     QString path_;
     bool playing_ = true; // plays on load
@@ -108,9 +116,10 @@ class FlashControl : public QWidget {
     QTimer* timer_ = nullptr;
     std::unique_ptr<swf::Player> player_;
     std::unique_ptr<FrameWorker> worker_;
+    KnownFrames known_;
     uint64_t requested_ = 0, answered_ = 0; // the last picture asked for, and answered
     size_t draws_ = 0;
-    bool announce_ = false; // movieLoaded waits for the first picture
+    bool announce_ = false;                         // movieLoaded waits for the first picture
     std::shared_ptr<const swf::CachedFrame> shown_; // what the strip shows now
     bool hidden_ = false;                           // hidden, or its window minimised
     bool covered_ = false;                          // its window covered by others

@@ -4,8 +4,6 @@
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
 
-#include <string>
-
 namespace flash {
 
 namespace {
@@ -64,6 +62,7 @@ void FrameWorker::run() {
         hold.unlock();
         std::optional<Result> result = prepare(request);
         request.player.reset();
+        request.shown.reset();
         if (result && !cancel_)
             deliver_(std::move(*result));
         hold.lock();
@@ -73,36 +72,35 @@ void FrameWorker::run() {
 
 std::optional<FrameWorker::Result> FrameWorker::prepare(const Request& request) {
     renderer_->setHover(request.hover, request.pressed);
-    // The button under the pointer is drawn in its own state, so it is part of the key.
-    const auto hovered = reinterpret_cast<std::uintptr_t>(request.hover);
-    std::string state(reinterpret_cast<const char*>(&hovered), sizeof hovered);
-    state.push_back(request.pressed ? 'd' : 'u');
-    const size_t drawsBefore = frames_->draws();
+    const size_t drawsBefore = frames_->draws(), keptBefore = frames_->frames();
     auto frame = frames_->frame(*renderer_, *request.player, request.size, request.ratio,
-                                request.antialias, state);
+                                request.antialias, request.state);
     if (cancel_) {
         frames_->clear(); // it may hold the unfinished frame
         return std::nullopt;
     }
-    if (frames_->draws() != drawsBefore && renderer_->dropped()) {
+    Result result;
+    result.id = request.id;
+    result.key = request.key;
+    result.epoch = request.epoch;
+    result.draws = frames_->draws();
+    const bool drawnNow = result.draws != drawsBefore;
+    result.kept = !drawnNow || frames_->frames() != keptBefore;
+    if (drawnNow && renderer_->dropped()) {
         if (dropped_.size() >= kMaxDroppedKept)
             dropped_.clear();
         dropped_.insert(frame->serial);
     }
-    Result result;
-    result.id = request.id;
-    result.draws = frames_->draws();
     if (dropped_.count(frame->serial))
         return result;
-    if (delivered_) {
-        result.after = delivered_->serial;
-        if (frame != delivered_)
-            result.changed = frames_->changed(*delivered_, *frame);
+    if (request.shown) {
+        result.after = request.shown->serial;
+        if (frame != request.shown)
+            result.changed = frames_->changed(*request.shown, *frame);
     } else {
         result.changed = QRegion(QRect(QPoint(0, 0), request.size));
     }
-    result.frame = frame;
-    delivered_ = std::move(frame);
+    result.frame = std::move(frame);
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unordered_set>
 
@@ -38,13 +39,20 @@ class FrameWorker {
         bool antialias = true;
         const swf::Button* hover = nullptr; // drawn in its over or down state
         bool pressed = false;
+        std::string state; // what the picture depends on besides the display: the hover
+        std::shared_ptr<const swf::CachedFrame> shown; // what shows now, if anything
         uint64_t id = 0;
+        std::string key; // the caller's, handed back
+        uint64_t epoch = 0;
     };
     struct Result {
         uint64_t id = 0;
+        std::string key;
+        uint64_t epoch = 0;
         std::shared_ptr<const swf::CachedFrame> frame; // null when the frame was dropped
-        uint64_t after = 0; // the serial of the frame delivered before this one, 0 for none
-        QRegion changed;    // where `frame` differs from that one, in logical pixels
+        bool kept = false;  // the worker keeps the frame, dropped or not, for the next time
+        uint64_t after = 0; // the serial of the request's `shown`, 0 for none
+        QRegion changed;    // where `frame` differs from that, in logical pixels
         size_t draws = 0;   // frames drawn so far, the cached ones apart
     };
     // Called on the worker's thread, for every request that was not replaced
@@ -79,7 +87,6 @@ class FrameWorker {
     // The worker thread's alone:
     std::unique_ptr<swf::Renderer> renderer_;
     std::unique_ptr<swf::FrameCache> frames_;
-    std::shared_ptr<const swf::CachedFrame> delivered_;
     std::unordered_set<uint64_t> dropped_; // serials of cached frames that were dropped
     std::thread thread_;                   // last: started once the rest is ready
 };

@@ -17,9 +17,9 @@ constexpr size_t kMaxPathCommands = 1u << 20;         // all shapes of a movie
 constexpr size_t kMaxStyles = 1u << 16;               // fill or line styles of one shape
 constexpr uint32_t kMaxFrames = 16000;                // one timeline
 constexpr size_t kMaxTagsPerFrame = 1u << 16;
-constexpr int kMaxSpriteNesting = 8;     // sprites inside sprites, at parse and run time
-constexpr size_t kMaxInstances = 20000;  // placed objects alive at once, all timelines
-constexpr int kMaxLayers = 32; // objects drawn apart for filters or blend modes, one frame
+constexpr int kMaxSpriteNesting = 8;    // sprites inside sprites, at parse and run time
+constexpr size_t kMaxInstances = 20000; // placed objects alive at once, all timelines
+constexpr int kMaxLayers = 32;          // objects drawn apart for filters or blend modes, one frame
 // Frames entered and tags applied for one tick, gotos included.
 constexpr size_t kMaxWorkPerTick = 200000;
 

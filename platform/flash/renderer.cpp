@@ -13,13 +13,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
 namespace swf {
 
 struct Renderer::ShapePaths {
-    std::vector<std::vector<QPainterPath>> fills, strokes; // per layer, per path
+    std::vector<std::vector<QPainterPath>> fills, strokes;      // per layer, per path
+    std::vector<std::vector<QPointF>> fillTravel, strokeTravel; // of each, see travel()
 };
 
 struct Renderer::MorphCache {
@@ -58,6 +60,34 @@ void snapToPixelCentres(QPainterPath& path, bool before) {
         path.setElementPositionAt(i, snap(e.x), snap(e.y));
     }
 }
+
+// How far a path's segments run across and down, all added up: through a
+// transform, how many scanlines they cross.
+QPointF travel(const QPainterPath& path) {
+    double x = 0, y = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isMoveTo())
+            continue;
+        const QPainterPath::Element& before = path.elementAt(i - 1);
+        x += std::abs(e.x - before.x);
+        y += std::abs(e.y - before.y);
+    }
+    return {x, y};
+}
+
+// What a path drawn through `world` costs the rasteriser, in segments: each
+// segment once, and once more for every scanline it crosses, since a long
+// edge is walked row by row.
+size_t rasterCost(const QPainterPath& path, const QPointF& travel, const QTransform& world) {
+    const double rows = std::abs(world.m12()) * travel.x() + std::abs(world.m22()) * travel.y();
+    const double cost = path.elementCount() + std::ceil(rows);
+    return cost < 1e18 ? static_cast<size_t>(cost) : SIZE_MAX;
+}
+
+// Clipping to a path costs Qt some eight times what filling it does: it
+// keeps the coverage of every scanline's spans to draw through.
+constexpr size_t kClipWeight = 8;
 
 QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
     QPainterPath path;
@@ -221,12 +251,19 @@ const Renderer::ShapePaths& Renderer::pathsOf(const Shape& shape) {
         slot = std::make_unique<ShapePaths>();
         for (const ShapeLayer& layer : shape.layers) {
             std::vector<QPainterPath> fills, strokes;
-            for (const Path& p : layer.fills)
+            std::vector<QPointF> fillTravel, strokeTravel;
+            for (const Path& p : layer.fills) {
                 fills.push_back(buildPath(p, shape.nonZero ? Qt::WindingFill : Qt::OddEvenFill));
-            for (const Path& p : layer.strokes)
+                fillTravel.push_back(travel(fills.back()));
+            }
+            for (const Path& p : layer.strokes) {
                 strokes.push_back(buildPath(p, Qt::OddEvenFill));
+                strokeTravel.push_back(travel(strokes.back()));
+            }
             slot->fills.push_back(std::move(fills));
             slot->strokes.push_back(std::move(strokes));
+            slot->fillTravel.push_back(std::move(fillTravel));
+            slot->strokeTravel.push_back(std::move(strokeTravel));
         }
     }
     return *slot;
@@ -399,7 +436,7 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 continue;
             const FillStyle& fill = shape.fills[style];
             const QPainterPath& path = paths.fills[l][i];
-            if (!spend(static_cast<size_t>(path.elementCount()),
+            if (!spend(rasterCost(path, paths.fillTravel[l][i], world),
                        world.mapRect(path.boundingRect())))
                 return;
             if (glyphColor) {
@@ -434,7 +471,7 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             const QPainterPath& path = paths.strokes[l][i];
             QPen pen = penFor(ls, cx, scale);
             const double reach = std::max(1.0, pen.widthF() * (pen.isCosmetic() ? 1 : scale));
-            if (!spend(static_cast<size_t>(path.elementCount()),
+            if (!spend(rasterCost(path, paths.strokeTravel[l][i], world),
                        world.mapRect(path.boundingRect()).adjusted(-reach, -reach, reach, reach)))
                 return;
             if (ls.hasFill && isGradient(ls.fill))
@@ -612,7 +649,7 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
             } else if (!pc.font) {
                 QPainterPath path;
                 path.addText(QPointF(x, baseline), systemFont(*pc.c).first, QString(pc.c->ch));
-                if (!spend(static_cast<size_t>(path.elementCount()),
+                if (!spend(rasterCost(path, travel(path), world),
                            world.mapRect(path.boundingRect())))
                     break;
                 p.setTransform(world);
@@ -814,6 +851,7 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
     struct Mask {
         uint16_t clipDepth;
         QPainterPath path; // device coordinates
+        size_t cost;       // of clipping to it, which rasterises it
     };
     std::vector<Mask> masks;
     QPainter& p = *painter_;
@@ -825,19 +863,24 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
                     masks.end());
         const QTransform local = toQt(inst.matrix) * world;
         if (inst.clipDepth) {
-            if (inst.character)
-                masks.push_back({inst.clipDepth, outline(*inst.character, inst.ratio,
-                                                         inst.sprite.get(), local, nesting)});
+            if (inst.character) {
+                QPainterPath path =
+                    outline(*inst.character, inst.ratio, inst.sprite.get(), local, nesting);
+                const size_t cost = rasterCost(path, travel(path), QTransform());
+                const size_t clipCost =
+                    cost > SIZE_MAX / kClipWeight ? SIZE_MAX : cost * kClipWeight;
+                masks.push_back({inst.clipDepth, std::move(path), clipCost});
+            }
             continue;
         }
         if (masks.empty()) {
             drawInstance(inst, local, cx * inst.cxform, nesting);
             continue;
         }
-        size_t clipSegments = 0;
+        size_t clipCost = 0;
         for (const Mask& m : masks)
-            clipSegments += static_cast<size_t>(m.path.elementCount());
-        if (!spend(clipSegments))
+            clipCost = m.cost > SIZE_MAX - clipCost ? SIZE_MAX : clipCost + m.cost;
+        if (!spend(clipCost))
             return;
         p.save();
         p.setTransform(QTransform());

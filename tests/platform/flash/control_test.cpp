@@ -147,6 +147,7 @@ TEST_F(FlashControlTest, PlaysOnLoadStopsAndPlaysAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return control_.currentFrame() == 1; }, 2000));
     control_.Stop();
     const int stoppedAt = control_.currentFrame();
+    ASSERT_TRUE(settled());
     const QRgb colour = centre();
     QTest::qWait(150); // several frame periods
     EXPECT_EQ(control_.currentFrame(), stoppedAt);

@@ -4,6 +4,7 @@
 #include "platform/flash/limits.h"
 #include "tests/platform/flash/heavy_drawing.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -37,8 +38,8 @@ std::vector<Case> cases() {
          heavy::overdraw(10, true), 2 * 2000 * kStagePixels / kMaxFramePixels},
         {"buttons of buttons, six deep", heavy::nestedButtons(40, 6), heavy::nestedButtons(3, 3),
          40.0 * 40 * 40 * 40 * 40 * 40 / kMaxFrameSegments},
-        {"a mask of many edges over many objects", heavy::bigMask(10000, 500),
-         heavy::bigMask(1000, 5), 10000.0 * 500 / kMaxFrameSegments},
+        {"a mask of many edges over many objects", heavy::bigMask(2000, 500),
+         heavy::bigMask(100, 5), 2000.0 * 200 * 500 / kMaxFrameSegments},
     };
 }
 
@@ -72,6 +73,7 @@ TEST(FlashDrawBudget, HeavyFramesAreDroppedWithinTheBudget) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.work, 4) << "not heavy enough to show the budget";
         const Drawn d = draw(c.heavy);
+                d.work.segments, (unsigned long long)d.work.pixels);
         EXPECT_FALSE(d.finished);
         EXPECT_LE(d.work.segments, kMaxFrameSegments);
         EXPECT_LE(d.work.pixels, kMaxFramePixels);

@@ -28,14 +28,15 @@ inline Bytes combShape(int edges) {
 }
 constexpr double kCombScale = 0.004;
 
-// Places character `id` at depth `depth`, scaled by `scale`, at (x, y) twips.
+// Places character `id` at depth `depth`, scaled by `scale` (across, and down
+// unless `scaleY` is given), at (x, y) twips.
 inline Bytes placeAt(uint16_t depth, uint16_t id, double scale, int32_t x, int32_t y,
-                     uint16_t clipDepth = 0) {
+                     uint16_t clipDepth = 0, double scaleY = 0) {
     swfw::Place p;
     p.depth = depth;
     p.characterId = id;
     p.hasMatrix = true;
-    p.m = {scale, 0, 0, scale, x, y};
+    p.m = {scale, 0, 0, scaleY ? scaleY : scale, x, y};
     p.clipDepth = clipDepth;
     return swfw::placeObject2(p);
 }
@@ -114,13 +115,15 @@ inline Bytes nestedButtons(int records, int levels) {
     return m.finish('C');
 }
 
-// A mask of `edges` tiny edges, scaled up to the stage, over `times` small squares.
+// A comb of `edges` edges stretched over the stage as a mask, over `times` small
+// squares: each is clipped to all of the comb.
 inline Bytes bigMask(int edges, int times) {
     swfw::MovieWriter m(kStageW, kStageH, 20);
     m.add(9, fixtures::background(255, 255, 255));
     m.add(32, combShape(edges));
     m.add(32, fixtures::rectShape(2, 3, 0, 0, 100, 100, fixtures::solid(0, 0, 0)));
-    m.add(26, placeAt(1, 1, 2.0 * kStageW / edges, 0, 0, static_cast<uint16_t>(times + 1)));
+    m.add(26, placeAt(1, 1, 2.0 * kStageW / edges, 0, 0, static_cast<uint16_t>(times + 1),
+                      kStageH / 5000.0));
     for (int i = 0; i < times; ++i)
         m.add(26, placeAt(static_cast<uint16_t>(i + 2), 2, 1, (i * 100) % kStageW,
                           (i * 100 / kStageW * 100) % kStageH));
