@@ -4,7 +4,6 @@
 #include "platform/flash/limits.h"
 #include "tests/platform/flash/heavy_drawing.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -73,7 +72,6 @@ TEST(FlashDrawBudget, HeavyFramesAreDroppedWithinTheBudget) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.work, 4) << "not heavy enough to show the budget";
         const Drawn d = draw(c.heavy);
-                d.work.segments, (unsigned long long)d.work.pixels);
         EXPECT_FALSE(d.finished);
         EXPECT_LE(d.work.segments, kMaxFrameSegments);
         EXPECT_LE(d.work.pixels, kMaxFramePixels);
