@@ -19,9 +19,32 @@
 
 namespace swf {
 
+namespace {
+
+// What a path asks of the rasteriser, worked out once with the path.
+struct PathCost {
+    size_t segments = 0; // as Qt holds them: a curve is three
+    QPointF travel;      // how far the segments run across and down, all added up
+    QRectF bounds;       // of the points, control points included
+    bool curved = false;
+};
+
+// The bounding box of `path` drawn through `world`, in device pixels.
+QRectF deviceBounds(const QPainterPath& path, const PathCost& cost, const QTransform& world) {
+    // Straight lines scaled and moved keep their box: no need to map the path.
+    if (!cost.curved && world.type() <= QTransform::TxScale)
+        return world.mapRect(cost.bounds);
+    return world.map(path).boundingRect();
+}
+
+} // namespace
+
 struct Renderer::ShapePaths {
-    std::vector<std::vector<QPainterPath>> fills, strokes;      // per layer, per path
-    std::vector<std::vector<QPointF>> fillTravel, strokeTravel; // of each, see travel()
+    struct Drawn {
+        QPainterPath path;
+        PathCost cost;
+    };
+    std::vector<std::vector<Drawn>> fills, strokes; // per layer, per path
 };
 
 struct Renderer::MorphCache {
@@ -61,27 +84,30 @@ void snapToPixelCentres(QPainterPath& path, bool before) {
     }
 }
 
-// How far a path's segments run across and down, all added up: through a
-// transform, how many scanlines they cross.
-QPointF travel(const QPainterPath& path) {
-    double x = 0, y = 0;
+PathCost costOf(const QPainterPath& path) {
+    PathCost cost;
+    cost.segments = static_cast<size_t>(path.elementCount());
+    cost.bounds = path.controlPointRect();
+    double across = 0, down = 0;
     for (int i = 1; i < path.elementCount(); ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
         if (e.isMoveTo())
             continue;
         const QPainterPath::Element& before = path.elementAt(i - 1);
-        x += std::abs(e.x - before.x);
-        y += std::abs(e.y - before.y);
+        across += std::abs(e.x - before.x);
+        down += std::abs(e.y - before.y);
     }
-    return {x, y};
+    cost.travel = QPointF(across, down);
+    return cost;
 }
 
 // What a path drawn through `world` costs the rasteriser, in segments: each
 // segment once, and once more for every scanline it crosses, since a long
 // edge is walked row by row.
-size_t rasterCost(const QPainterPath& path, const QPointF& travel, const QTransform& world) {
-    const double rows = std::abs(world.m12()) * travel.x() + std::abs(world.m22()) * travel.y();
-    const double cost = path.elementCount() + std::ceil(rows);
+size_t rasterCost(const PathCost& path, const QTransform& world) {
+    const double rows =
+        std::abs(world.m12()) * path.travel.x() + std::abs(world.m22()) * path.travel.y();
+    const double cost = static_cast<double>(path.segments) + std::ceil(rows);
     return cost < 1e18 ? static_cast<size_t>(cost) : SIZE_MAX;
 }
 
@@ -89,22 +115,43 @@ size_t rasterCost(const QPainterPath& path, const QPointF& travel, const QTransf
 // keeps the coverage of every scanline's spans to draw through.
 constexpr size_t kClipWeight = 8;
 
-QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
+// The path of `p`, and what it asks of the rasteriser, in one pass.
+QPainterPath buildPath(const Path& p, Qt::FillRule rule, PathCost& cost) {
     QPainterPath path;
     path.setFillRule(rule);
+    if (p.cmds.empty())
+        return path;
+    int32_t x = p.cmds[0].x, y = p.cmds[0].y, left = x, right = x, top = y, bottom = y;
+    int64_t across = 0, down = 0;
+    auto reach = [&](int32_t toX, int32_t toY) {
+        across += std::abs(int64_t{toX} - x);
+        down += std::abs(int64_t{toY} - y);
+        left = std::min(left, toX), right = std::max(right, toX);
+        top = std::min(top, toY), bottom = std::max(bottom, toY);
+        x = toX, y = toY;
+    };
     for (const PathCmd& c : p.cmds) {
         switch (c.op) {
         case PathCmd::Op::kMove:
             path.moveTo(c.x, c.y);
+            x = c.x, y = c.y;
+            reach(x, y);
             break;
         case PathCmd::Op::kLine:
             path.lineTo(c.x, c.y);
+            reach(c.x, c.y);
             break;
         case PathCmd::Op::kCurve:
             path.quadTo(c.cx, c.cy, c.x, c.y);
+            cost.curved = true;
+            reach(c.cx, c.cy);
+            reach(c.x, c.y);
             break;
         }
     }
+    cost.segments = static_cast<size_t>(path.elementCount());
+    cost.travel = QPointF(static_cast<double>(across), static_cast<double>(down));
+    cost.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
     return path;
 }
 
@@ -231,9 +278,10 @@ Renderer::~Renderer() = default;
 bool Renderer::spend(size_t segments, const QRectF& area) {
     if (dropped_)
         return false;
-    const QRectF covered = area & frame_;
-    const uint64_t pixels =
-        covered.isEmpty() ? 0 : static_cast<uint64_t>(covered.width() * covered.height());
+    // The part of `area` within the frame; not QRectF's & for a few instructions a piece.
+    const double w = std::min(area.right(), frame_.right()) - std::max(area.left(), frame_.left());
+    const double h = std::min(area.bottom(), frame_.bottom()) - std::max(area.top(), frame_.top());
+    const uint64_t pixels = w > 0 && h > 0 ? static_cast<uint64_t>(w * h) : 0;
     if (segments > limits::kMaxFrameSegments - work_.segments ||
         pixels > limits::kMaxFramePixels - work_.pixels ||
         (cancel_ && cancel_->load(std::memory_order_relaxed))) {
@@ -250,20 +298,14 @@ const Renderer::ShapePaths& Renderer::pathsOf(const Shape& shape) {
     if (!slot) {
         slot = std::make_unique<ShapePaths>();
         for (const ShapeLayer& layer : shape.layers) {
-            std::vector<QPainterPath> fills, strokes;
-            std::vector<QPointF> fillTravel, strokeTravel;
-            for (const Path& p : layer.fills) {
-                fills.push_back(buildPath(p, shape.nonZero ? Qt::WindingFill : Qt::OddEvenFill));
-                fillTravel.push_back(travel(fills.back()));
-            }
-            for (const Path& p : layer.strokes) {
-                strokes.push_back(buildPath(p, Qt::OddEvenFill));
-                strokeTravel.push_back(travel(strokes.back()));
-            }
-            slot->fills.push_back(std::move(fills));
-            slot->strokes.push_back(std::move(strokes));
-            slot->fillTravel.push_back(std::move(fillTravel));
-            slot->strokeTravel.push_back(std::move(strokeTravel));
+            auto& fills = slot->fills.emplace_back(layer.fills.size());
+            for (size_t i = 0; i < fills.size(); ++i)
+                fills[i].path =
+                    buildPath(layer.fills[i], shape.nonZero ? Qt::WindingFill : Qt::OddEvenFill,
+                              fills[i].cost);
+            auto& strokes = slot->strokes.emplace_back(layer.strokes.size());
+            for (size_t i = 0; i < strokes.size(); ++i)
+                strokes[i].path = buildPath(layer.strokes[i], Qt::OddEvenFill, strokes[i].cost);
         }
     }
     return *slot;
@@ -435,9 +477,9 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             if (style >= shape.fills.size())
                 continue;
             const FillStyle& fill = shape.fills[style];
-            const QPainterPath& path = paths.fills[l][i];
-            if (!spend(rasterCost(path, paths.fillTravel[l][i], world),
-                       world.mapRect(path.boundingRect())))
+            const QPainterPath& path = paths.fills[l][i].path;
+            const PathCost& cost = paths.fills[l][i].cost;
+            if (!spend(rasterCost(cost, world), world.mapRect(cost.bounds)))
                 return;
             if (glyphColor) {
                 p.setBrush(toQt(*glyphColor, cx));
@@ -454,7 +496,7 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
                 p.restore();
             } else if (isGradient(fill)) {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                p.setBrush(gradientBrush(fill, cx, world, world.map(path).boundingRect()));
+                p.setBrush(gradientBrush(fill, cx, world, deviceBounds(path, cost, world)));
                 p.drawPath(path);
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
@@ -468,16 +510,17 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
             if (style >= shape.lines.size())
                 continue;
             const LineStyle& ls = shape.lines[style];
-            const QPainterPath& path = paths.strokes[l][i];
+            const QPainterPath& path = paths.strokes[l][i].path;
             QPen pen = penFor(ls, cx, scale);
             const double reach = std::max(1.0, pen.widthF() * (pen.isCosmetic() ? 1 : scale));
-            if (!spend(rasterCost(path, paths.strokeTravel[l][i], world),
-                       world.mapRect(path.boundingRect()).adjusted(-reach, -reach, reach, reach)))
+            const PathCost& cost = paths.strokes[l][i].cost;
+            if (!spend(rasterCost(cost, world),
+                       world.mapRect(cost.bounds).adjusted(-reach, -reach, reach, reach)))
                 return;
             if (ls.hasFill && isGradient(ls.fill))
                 pen.setBrush(gradientBrush(
                     ls.fill, cx, world,
-                    world.map(path).boundingRect().adjusted(-reach, -reach, reach, reach)));
+                    deviceBounds(path, cost, world).adjusted(-reach, -reach, reach, reach)));
             if (ls.width == 0) {
                 drawHairline(path, pen, world, !antialias_);
             } else if (!antialias_ && pen.widthF() * (pen.isCosmetic() ? 1 : scale) <= 1) {
@@ -649,8 +692,8 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
             } else if (!pc.font) {
                 QPainterPath path;
                 path.addText(QPointF(x, baseline), systemFont(*pc.c).first, QString(pc.c->ch));
-                if (!spend(rasterCost(path, travel(path), world),
-                           world.mapRect(path.boundingRect())))
+                const PathCost cost = costOf(path);
+                if (!spend(rasterCost(cost, world), world.mapRect(cost.bounds)))
                     break;
                 p.setTransform(world);
                 p.setPen(Qt::NoPen);
@@ -682,8 +725,8 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
     auto addShape = [&](const Shape& s, const QTransform& t) {
         const ShapePaths& paths = pathsOf(s);
         for (const auto& layer : paths.fills)
-            for (const QPainterPath& p : layer)
-                add(t.map(p));
+            for (const ShapePaths::Drawn& d : layer)
+                add(t.map(d.path));
     };
     switch (ch.kind) {
     case Character::Kind::kShape:
@@ -866,7 +909,7 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
             if (inst.character) {
                 QPainterPath path =
                     outline(*inst.character, inst.ratio, inst.sprite.get(), local, nesting);
-                const size_t cost = rasterCost(path, travel(path), QTransform());
+                const size_t cost = rasterCost(costOf(path), QTransform());
                 const size_t clipCost =
                     cost > SIZE_MAX / kClipWeight ? SIZE_MAX : cost * kClipWeight;
                 masks.push_back({inst.clipDepth, std::move(path), clipCost});
