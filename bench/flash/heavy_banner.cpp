@@ -2,7 +2,8 @@
 // size, plays movies made to be heavy to draw: how late a 10 ms timer on
 // that thread fires, how many frames were drawn or dropped, and the
 // process's peak memory. The local banner runs first as the yardstick.
-// Usage: flash_heavy_banner [SECONDS]  (each movie; default 10)
+// Usage: flash_heavy_banner [SECONDS [ROW]]  (SECONDS each movie, default 10;
+// ROW, 0-based, runs that movie alone, so that the peak memory is its own)
 #include "platform/flash/flash_control.h"
 #include "tests/platform/flash/heavy_drawing.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int only = argc > 2 ? atoi(argv[2]) : -1;
     QTemporaryDir dir;
     // Each heavy movie moves an object every frame, so every frame is drawn anew.
     const std::vector<Row> rows = {
@@ -49,7 +51,10 @@ int main(int argc, char** argv) {
     };
     std::printf("%-34s %9s %9s %8s %7s %9s\n", "movie", "worst ms", "p99 ms", "drawn", "frame",
                 "peak MB");
-    for (const Row& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        if (only >= 0 && static_cast<size_t>(only) != i)
+            continue;
         QString path = QCoreApplication::applicationDirPath() + "/locflash.swf";
         if (!row.movie.empty()) {
             path = dir.filePath("heavy.swf");

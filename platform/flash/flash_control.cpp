@@ -82,7 +82,7 @@ void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     worker_ = std::make_unique<FrameWorker>(movie, [this, generation](FrameWorker::Result r) {
         QMetaObject::invokeMethod(
             this,
-            [this, generation, r] {
+            [this, generation, r = std::move(r)] {
                 if (generation == generation_)
                     receive(r);
             },
@@ -109,6 +109,7 @@ void FlashControl::unload() {
     player_.reset();
     shown_.reset();
     answered_ = requested_;
+    wanted_ = false;
     announce_ = false;
     draws_ = 0;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -149,10 +150,19 @@ bool FlashControl::present() {
     const std::string& key = known_.keyOf(*player_, hover_, pressed_);
     if (const auto* frame = known_.find(key)) {
         answered_ = requested_; // what was asked for before is no longer wanted
+        wanted_ = false;
         showFrame(*frame, nullptr, 0);
         announceIfSettled();
         return true;
     }
+    // While the worker draws a picture of this size, the display is looked at
+    // again once it is done, not copied for each tick in between.
+    if (requested_ != answered_ && sentEpoch_ == known_.epoch()) {
+        wanted_ = true;
+        return true;
+    }
+    wanted_ = false;
+    sentEpoch_ = known_.epoch();
     FrameWorker::Request request;
     request.player = player_->snapshot();
     request.size = size();
@@ -179,6 +189,8 @@ void FlashControl::receive(const FrameWorker::Result& result) {
         return; // a frame shown since has taken its place
     answered_ = result.id;
     showFrame(result.frame, &result.changed, result.after);
+    if (wanted_ && requested_ == answered_)
+        present();
     announceIfSettled();
 }
 

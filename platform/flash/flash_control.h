@@ -63,7 +63,7 @@ class FlashControl : public QWidget {
     size_t framesDrawn() const { return draws_; }
     // Whether the picture of what the movie shows now is still being
     // prepared; the strip shows the one before meanwhile.
-    bool framePending() const { return requested_ != answered_; }
+    bool framePending() const { return requested_ != answered_ || wanted_; }
 
     // Opens an address a click on a button asked for; http and https only ever
     // reach it. Tests replace it; by default it is the user's browser.
@@ -118,6 +118,8 @@ class FlashControl : public QWidget {
     std::unique_ptr<FrameWorker> worker_;
     KnownFrames known_;
     uint64_t requested_ = 0, answered_ = 0; // the last picture asked for, and answered
+    uint64_t sentEpoch_ = 0;                // of known_, when the last picture was asked for
+    bool wanted_ = false;                   // the display changed while the worker drew
     size_t draws_ = 0;
     bool announce_ = false;                         // movieLoaded waits for the first picture
     std::shared_ptr<const swf::CachedFrame> shown_; // what the strip shows now

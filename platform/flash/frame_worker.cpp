@@ -4,12 +4,31 @@
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace flash {
 
 namespace {
 
 // Past this many, dropped frames are forgotten; one that comes back is tried again.
 constexpr size_t kMaxDroppedKept = 4096;
+
+// The worker yields to the window's thread: a movie drawing up to its budget
+// on a loaded machine must not take the cores the window needs.
+constexpr int kNiceStep = 5;
+
+void yieldToTheWindow() {
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, self);
+    if (nice == -1 && errno != 0)
+        return;
+    ::setpriority(PRIO_PROCESS, self, std::min(19, nice + kNiceStep));
+}
 
 } // namespace
 
@@ -47,6 +66,7 @@ void FrameWorker::request(Request request) {
 }
 
 void FrameWorker::run() {
+    yieldToTheWindow();
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         wake_.wait(hold, [this] { return quit_ || next_; });
@@ -70,7 +90,7 @@ void FrameWorker::run() {
     }
 }
 
-std::optional<FrameWorker::Result> FrameWorker::prepare(const Request& request) {
+std::optional<FrameWorker::Result> FrameWorker::prepare(Request& request) {
     renderer_->setHover(request.hover, request.pressed);
     const size_t drawsBefore = frames_->draws(), keptBefore = frames_->frames();
     auto frame = frames_->frame(*renderer_, *request.player, request.size, request.ratio,
@@ -81,7 +101,7 @@ std::optional<FrameWorker::Result> FrameWorker::prepare(const Request& request) 
     }
     Result result;
     result.id = request.id;
-    result.key = request.key;
+    result.key = std::move(request.key); // long for a display of many objects
     result.epoch = request.epoch;
     result.draws = frames_->draws();
     const bool drawnNow = result.draws != drawsBefore;

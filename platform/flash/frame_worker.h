@@ -71,7 +71,7 @@ class FrameWorker {
   private:
     void run();
     // Null when cancelled.
-    std::optional<Result> prepare(const Request& request);
+    std::optional<Result> prepare(Request& request);
 
     const std::shared_ptr<const swf::Movie> movie_;
     const Deliver deliver_;

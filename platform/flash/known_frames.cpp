@@ -55,7 +55,8 @@ void KnownFrames::remember(uint64_t epoch, const std::string& key,
                            std::shared_ptr<const swf::CachedFrame> frame) {
     if (epoch != epoch_ || frames_.count(key))
         return;
-    const size_t cost = frame ? static_cast<size_t>(frame->image.sizeInBytes()) : 0;
+    // A display of many objects makes a long key: it counts as well.
+    const size_t cost = key.size() + (frame ? static_cast<size_t>(frame->image.sizeInBytes()) : 0);
     if (bytes_ + cost > swf::FrameCache::kDefaultBudget)
         return;
     bytes_ += cost;

@@ -1,7 +1,7 @@
 // The window thread's index of the frames the worker has drawn and keeps, by
 // what they show: a looping banner comes back to the same displays, and those
 // then go to the screen with no trip to the worker. It holds only pictures the
-// worker's cache holds too, within that cache's budget.
+// worker's cache holds too, and with their keys stays within that cache's budget.
 #pragma once
 
 #include <QRegion>
