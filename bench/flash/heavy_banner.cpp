@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         {"100,000 edges placed 2,000 times", heavy::manyEdges(100000, 2000, 40)},
         {"stage filled 20,000 times", heavy::overdraw(20000, false, 40)},
         {"gradient stage 5,000 times", heavy::overdraw(5000, true, 40)},
+        {"turned bitmap over it 20,000 times", heavy::turnedBitmaps(20000, 40)},
         {"buttons of 40 buttons, 7 deep", heavy::nestedButtons(40, 7)},
         {"mask of 2,000 long edges over 5,000", heavy::bigMask(2000, 5000)},
     };

@@ -406,8 +406,13 @@ class Beat {
 };
 
 TEST_F(FlashControlTest, WindowThreadRunsOnWhileAHeavyMovieDraws) {
-    // Every frame a new picture of some twenty budgets of path segments.
-    ASSERT_TRUE(load(write("heavy.swf", heavy::manyEdges(10000, 2000, 50))));
+    // Every frame a new picture of twice the frame's budget of pixels, each
+    // smoothed from a turned bitmap: the budget's worth alone takes a while.
+    control_.resize(800, 400);
+    QSignalSpy loaded(&control_, &flash::FlashControl::movieLoaded);
+    control_.setMovie(write("heavy.swf", heavy::turnedBitmaps(400, 50)));
+    // The first frame is dropped before the load reports: a while on a loaded machine.
+    ASSERT_TRUE(loaded.wait(30000));
     Beat beat;
     QTest::qWait(1500);
     // Generous: what counts here is that nothing waits for a frame; the

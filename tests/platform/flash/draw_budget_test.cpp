@@ -37,6 +37,8 @@ std::vector<Case> cases() {
          heavy::overdraw(10, true), 2 * 2000 * kStagePixels / kMaxFramePixels},
         {"buttons of buttons, six deep", heavy::nestedButtons(40, 6), heavy::nestedButtons(3, 3),
          40.0 * 40 * 40 * 40 * 40 * 40 / kMaxFrameSegments},
+        {"a turned bitmap smoothed over the stage many times", heavy::turnedBitmaps(5000),
+         heavy::turnedBitmaps(3), 5000 * kStagePixels / kMaxFramePixels},
         {"a mask of many edges over many objects", heavy::bigMask(2000, 500),
          heavy::bigMask(100, 5), 2000.0 * 200 * 500 / kMaxFrameSegments},
     };

@@ -6,6 +6,9 @@
 
 #include "tests/platform/flash/movie_fixtures.h"
 
+#include <zlib.h>
+
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -128,6 +131,40 @@ inline Bytes bigMask(int edges, int times) {
         m.add(26, placeAt(static_cast<uint16_t>(i + 2), 2, 1, (i * 100) % kStageW,
                           (i * 100 / kStageW * 100) % kStageH));
     m.showFrame();
+    return m.finish('C');
+}
+
+// A 256 x 256 bitmap turned a little and smoothed over the whole stage,
+// placed `times` times: each costs the stage's pixels, and dearly.
+inline Bytes turnedBitmaps(int times, int frames = 1) {
+    constexpr int kSide = 256;
+    Bytes raw;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            raw.insert(raw.end(), {255, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 128});
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    swfw::BitWriter bitmap;
+    bitmap.u16(2);
+    bitmap.u8(5); // 32-bit ARGB
+    bitmap.u16(kSide);
+    bitmap.u16(kSide);
+    bitmap.bytes(packed);
+    swfw::MovieWriter m(kStageW, kStageH, 20);
+    m.add(36, bitmap.take()); // DefineBitsLossless2
+    swfw::Fill f;
+    f.kind = swfw::Fill::Kind::kBitmap;
+    f.bitmapId = 2;
+    f.clipped = true;
+    const double scale = 2.0 * kStageW / kSide, turn = 0.3;
+    f.m = {scale * std::cos(turn), scale * std::sin(turn), -scale * std::sin(turn),
+           scale * std::cos(turn), -kStageW / 2,           -kStageH / 2};
+    m.add(32, fixtures::rectShape(1, 3, 0, 0, kStageW, kStageH, f));
+    for (int i = 0; i < times; ++i)
+        m.add(26, placeAt(static_cast<uint16_t>(i + 1), 1, 1, 0, 0));
+    addFrames(m, frames, 1);
     return m.finish('C');
 }
 
