@@ -69,27 +69,22 @@ Drawn draw(const Bytes& file, const std::atomic<bool>* cancel = nullptr) {
     return {finished, renderer.work(), image, qRgb(bg.r, bg.g, bg.b)};
 }
 
-TEST(FlashDrawBudget, HeavyFramesAreDroppedWithinTheBudget) {
+TEST(FlashDrawBudget, HeavyFramesAreDroppedWithinTheBudgetAndTheirLightKinDrawnWhole) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.work, 4) << "not heavy enough to show the budget";
-        const Drawn d = draw(c.heavy);
-        EXPECT_FALSE(d.finished);
-        EXPECT_LE(d.work.segments, kMaxFrameSegments);
-        EXPECT_LE(d.work.pixels, kMaxFramePixels);
-    }
-}
+        const Drawn heavy = draw(c.heavy);
+        EXPECT_FALSE(heavy.finished);
+        EXPECT_LE(heavy.work.segments, kMaxFrameSegments);
+        EXPECT_LE(heavy.work.pixels, kMaxFramePixels);
 
-TEST(FlashDrawBudget, LightFramesOfTheSameKindAreDrawnWhole) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        const Drawn d = draw(c.light);
-        EXPECT_TRUE(d.finished);
+        const Drawn light = draw(c.light);
+        EXPECT_TRUE(light.finished);
         // Something besides the background shows.
         bool drawn = false;
         for (int y = 0; y < kSize.height() && !drawn; ++y)
             for (int x = 0; x < kSize.width() && !drawn; ++x)
-                drawn = d.image.pixel(x, y) != d.background;
+                drawn = light.image.pixel(x, y) != light.background;
         EXPECT_TRUE(drawn);
     }
 }
