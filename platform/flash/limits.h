@@ -24,13 +24,17 @@ constexpr int kMaxLayers = 32;          // objects drawn apart for filters or bl
 constexpr size_t kMaxWorkPerTick = 200000;
 
 // Drawing one frame, counted before each piece is drawn; a frame that would
-// go over either is dropped and the one before it stays on show. Together
-// they hold a frame to about a second of one core.
-// Path segments drawn, clipped to or outlined for hit areas: Qt's rasteriser
-// takes about a microsecond for each, whatever their size.
+// go over either is dropped and the one before it stays on show. The banner
+// is drawn off the window's thread, so these bound its CPU, not the window:
+// measured here, a frame at either budget takes 0.05 s (solid fills, tiny
+// edges) to about a second (smoothed, turned bitmaps).
+// Path segments as the rasteriser meets them: each segment once and once
+// more for every scanline it crosses, clips weighted for what they cost;
+// the heaviest corpus movie needs 0.3 of it at 871 x 528.
 constexpr size_t kMaxFrameSegments = 1u << 20;
 // Device pixels covered by the fills, strokes, images, gradients and layers
-// drawn, each counted by its bounding box within the frame: the other cost.
+// drawn, each counted by its bounding box within the frame: 140 times over a
+// 871 x 528 frame; the heaviest corpus movie needs 0.4 of it.
 constexpr uint64_t kMaxFramePixels = 64u << 20;
 
 } // namespace swf::limits
