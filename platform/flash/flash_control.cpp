@@ -26,6 +26,14 @@ namespace flash {
 FlashControl::FlashControl(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     connect(timer_, &QTimer::timeout, this, &FlashControl::tick);
+    // The worker's thread hands its frames over through the window's event loop.
+    connect(
+        this, &FlashControl::framePrepared, this,
+        [this](quint64 generation, const FrameWorker::Result& result) {
+            if (generation == generation_)
+                receive(result);
+        },
+        Qt::QueuedConnection);
     setMouseTracking(true);
 }
 
@@ -79,15 +87,8 @@ void FlashControl::setMovie(const QString& path) {
 void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     player_ = std::make_unique<swf::Player>(movie);
     const quint64 generation = generation_;
-    worker_ = std::make_unique<FrameWorker>(movie, [this, generation](FrameWorker::Result r) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, r = std::move(r)] {
-                if (generation == generation_)
-                    receive(r);
-            },
-            Qt::QueuedConnection);
-    });
+    worker_ = std::make_unique<FrameWorker>(
+        movie, [this, generation](FrameWorker::Result r) { emit framePrepared(generation, r); });
     shown_.reset();
     // Each frame fills the strip: nothing beneath needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -75,6 +75,8 @@ class FlashControl : public QWidget {
   signals:
     // A load started by setMovie has ended; `ok` is false when the strip stays empty.
     void movieLoaded(bool ok);
+    // From the worker's thread: a picture for the load of `generation` is done.
+    void framePrepared(quint64 generation, const flash::FrameWorker::Result& result);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

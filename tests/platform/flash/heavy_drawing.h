@@ -24,6 +24,7 @@ inline Bytes combShape(int edges) {
     swfw::ShapeWriter s(3);
     const uint32_t fill = s.addFill(fixtures::solid(0, 0, 200));
     std::vector<std::pair<int32_t, int32_t>> pts;
+    pts.reserve(static_cast<size_t>(edges));
     for (int i = 0; i < edges; ++i) // the polygon closes itself: one edge a point
         pts.emplace_back(i / 2, i % 4 == 1 || i % 4 == 2 ? 5000 : 0);
     s.polygon(pts, fill);
@@ -39,7 +40,7 @@ inline Bytes placeAt(uint16_t depth, uint16_t id, double scale, int32_t x, int32
     p.depth = depth;
     p.characterId = id;
     p.hasMatrix = true;
-    p.m = {scale, 0, 0, scaleY ? scaleY : scale, x, y};
+    p.m = {scale, 0, 0, scaleY > 0 ? scaleY : scale, x, y};
     p.clipDepth = clipDepth;
     return swfw::placeObject2(p);
 }
