@@ -16,10 +16,9 @@ constexpr size_t kMaxPathCommands = 1u << 20;   // all shapes of a movie
 constexpr size_t kMaxStyles = 1u << 16;         // fill or line styles of one shape
 constexpr uint32_t kMaxFrames = 16000;          // one timeline
 constexpr size_t kMaxTagsPerFrame = 1u << 16;
-constexpr int kMaxSpriteNesting = 8;     // sprites inside sprites, at parse and run time
-constexpr size_t kMaxInstances = 20000;  // placed objects alive at once, all timelines
-constexpr size_t kMaxDrawCalls = 100000; // shapes and button records drawn for one frame
-constexpr int kMaxLayers = 32; // objects drawn apart for filters or blend modes, one frame
+constexpr int kMaxSpriteNesting = 8;    // sprites inside sprites, at parse and run time
+constexpr size_t kMaxInstances = 20000; // placed objects alive at once, all timelines
+constexpr int kMaxLayers = 32;          // objects drawn apart for filters or blend modes, one frame
 // Frames entered and tags applied for one tick, gotos included.
 constexpr size_t kMaxWorkPerTick = 200000;
 
@@ -50,5 +49,18 @@ constexpr uint64_t kMaxTintedCopyPixels = 1u << 20;
 // libjpeg's working memory for one image (a progressive 4096 x 2048 one at
 // full colour resolution needs 48 MiB); an image needing more is left out.
 constexpr long kMaxJpegWorkBytes = 56L << 20;
+// Drawing one frame, counted before each piece is drawn; a frame that would
+// go over either is dropped and the one before it stays on show. The banner
+// is drawn off the window's thread, so these bound its CPU, not the window:
+// measured here, a frame at either budget takes 0.05 s (solid fills, tiny
+// edges) to about a second (smoothed, turned bitmaps).
+// Path segments as the rasteriser meets them: each segment once and once
+// more for every scanline it crosses, clips weighted for what they cost;
+// the heaviest corpus movie needs 0.3 of it at 871 x 528.
+constexpr size_t kMaxFrameSegments = 1u << 20;
+// Device pixels covered by the fills, strokes, images, gradients and layers
+// drawn, each counted by its bounding box within the frame: 140 times over a
+// 871 x 528 frame; the heaviest corpus movie needs 0.4 of it.
+constexpr uint64_t kMaxFramePixels = 64u << 20;
 
 } // namespace swf::limits

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -28,9 +29,22 @@ class Renderer {
     ~Renderer();
 
     // Fills `viewport` with the background and draws the stage scaled to show
-    // all of it, aspect kept, centred ("ShowAll").
-    void render(const Player& player, QPainter& painter, const QRect& viewport, bool antialias);
+    // all of it, aspect kept, centred ("ShowAll"). False when the frame was
+    // dropped: its work went over the frame's budget (limits.h) or it was
+    // cancelled; what the painter holds then is unfinished.
+    bool render(const Player& player, QPainter& painter, const QRect& viewport, bool antialias);
     QImage renderImage(const Player& player, const QSize& size, bool antialias);
+    // Whether the last render was dropped.
+    bool dropped() const { return dropped_; }
+    // The work the last render did, in the units of the frame's budget.
+    struct Work {
+        size_t segments = 0;
+        uint64_t pixels = 0;
+    };
+    const Work& work() const { return work_; }
+    // Drawing stops, and the frame is dropped, once `*flag` is true; it is
+    // read between the pieces drawn, from any thread. Null for none.
+    void setCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
     // The stage-to-device transform of the last render.
     const QTransform& stageTransform() const { return stage_; }
@@ -54,6 +68,11 @@ class Renderer {
 
   private:
     struct ShapePaths;
+
+    // Counts work against the frame's budget before it is done; false, from
+    // then on for the whole frame, once it would go over or the frame is
+    // cancelled. `area` is in device pixels, cut to the frame.
+    bool spend(size_t segments, const QRectF& area = QRectF());
     struct MorphCache;
 
     void drawList(const TimelineState& t, const QTransform& world, const ColorTransform& cx,
@@ -89,7 +108,10 @@ class Renderer {
     bool antialias_ = true;
     const Button* hover_ = nullptr;
     bool pressed_ = false;
-    size_t drawCalls_ = 0;
+    Work work_;
+    bool dropped_ = false;
+    QRectF frame_; // the device's pixels
+    const std::atomic<bool>* cancel_ = nullptr;
     int layers_ = 0;
     QImage* layer_ = nullptr; // the layer being drawn on, if any
     std::vector<HitArea> hits_;
