@@ -82,10 +82,21 @@ def read_faults(path):
     return faults
 
 
-def run(command, log, cwd=None):
+def run(command, log):
     log.write("$ " + " ".join(command) + "\n")
     log.flush()
-    return subprocess.run(command, cwd=cwd, stdout=log, stderr=subprocess.STDOUT).returncode
+    return subprocess.run(command, stdout=log, stderr=subprocess.STDOUT).returncode
+
+
+def failed_tests(command, log):
+    """Runs ctest; the names of the tests that failed (empty when all passed)."""
+    log.write("$ " + " ".join(command) + "\n")
+    log.flush()
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    log.write(done.stdout)
+    names = [line.split(":", 1)[1].split()[0] for line in done.stdout.splitlines()
+             if "***" in line and "Test" in line and ":" in line]
+    return names or (["(ctest failed)"] if done.returncode else [])
 
 
 class Planted:
@@ -160,7 +171,7 @@ def main():
                 with planted:
                     verdict = sweep_one(fault, build, args.jobs, log)
                 print(f"{verdict} ({time.monotonic() - started:.0f} s)", flush=True)
-                if verdict == "killed":
+                if verdict.startswith("killed"):
                     killed.append(fault)
                 elif verdict == "SURVIVED":
                     survived.append(fault)
@@ -204,12 +215,14 @@ def sweep_one(fault, build, jobs, log):
     if test_count(build, fault.tests) == 0:
         return "no tests match " + fault.tests
     ctest = ["ctest", "--test-dir", build, "--stop-on-failure", "-j", jobs, "--timeout", "600"]
-    if run(ctest + ["-R", fault.tests], log):
-        return "killed"
+    failed = failed_tests(ctest + ["-R", fault.tests], log)
+    if failed:
+        return "killed by " + ", ".join(failed)
     if fault.build and run(make, log):
         return "does not build"
-    if run(ctest + ["-LE", "wine"], log):
-        return "killed"
+    failed = failed_tests(ctest + ["-LE", "wine"], log)
+    if failed:
+        return "killed (whole suite) by " + ", ".join(failed)
     return "SURVIVED"
 
 

@@ -10,7 +10,8 @@
 namespace {
 
 char letterOf(const std::string& mountPoint) {
-    for (const files::Drive& d : files::DriveMap::fromSystem().drives())
+    const files::DriveMap map = files::DriveMap::fromSystem();
+    for (const files::Drive& d : map.drives())
         if (d.mountPoint == mountPoint)
             return d.letter;
     return '-';
