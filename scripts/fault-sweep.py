@@ -27,6 +27,7 @@ on main; those after +++ take their place.
 
 import argparse
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -113,14 +114,20 @@ class Planted:
         self.text = text.replace(original, "\n".join(fault.faulty) + "\n" if fault.faulty else "")
 
     def __enter__(self):
-        with open(self.path, "w", encoding="utf-8") as f:
-            f.write(self.text)
+        self.plant()
         return self
 
     def __exit__(self, *exc):
+        self.restore()
+        return False
+
+    def plant(self):
+        with open(self.path, "w", encoding="utf-8") as f:
+            f.write(self.text)
+
+    def restore(self):
         with open(self.path, "wb") as f:
             f.write(self.saved)
-        return False
 
 
 def interrupt(*_):
@@ -169,12 +176,12 @@ def main():
                     broken.append((fault, str(error)))
                     continue
                 with planted:
-                    verdict = sweep_one(fault, build, args.jobs, log)
+                    verdict = sweep_one(fault, planted, build, args.jobs, log)
                 print(f"{verdict} ({time.monotonic() - started:.0f} s)", flush=True)
                 if verdict.startswith("killed"):
                     killed.append(fault)
-                elif verdict == "SURVIVED":
-                    survived.append(fault)
+                elif verdict.startswith("SURVIVED"):
+                    survived.append((fault, verdict))
                 else:
                     broken.append((fault, verdict))
         except KeyboardInterrupt:
@@ -188,8 +195,8 @@ def main():
     print(f"\n{len(killed)} of {planted_count} faults killed"
           + (f" ({100.0 * len(killed) / planted_count:.0f} %)" if planted_count else "")
           + f"; log in {log_path}")
-    for fault in survived:
-        print(f"  survived: {fault.name} ({fault.file})")
+    for fault, why in survived:
+        print(f"  survived: {fault.name} ({fault.file}){why[len('SURVIVED'):]}")
     for fault, why in broken:
         print(f"  not judged: {fault.name}: {why}")
     return 1 if survived or broken else 0
@@ -207,23 +214,62 @@ def check(faults):
     return 1 if bad else 0
 
 
-def sweep_one(fault, build, jobs, log):
+def exactly(names):
+    return "^(" + "|".join(re.escape(n) for n in names) + ")$"
+
+
+def sweep_one(fault, planted, build, jobs, log):
     make = ["cmake", "--build", build, "-j", jobs]
     # Only what the fault's own tests run, first: the rest waits for a survivor.
     if run(make + (["--target", *fault.build] if fault.build else []), log):
         return "does not build"
     if test_count(build, fault.tests) == 0:
         return "no tests match " + fault.tests
-    ctest = ["ctest", "--test-dir", build, "--stop-on-failure", "-j", jobs, "--timeout", "600"]
-    failed = failed_tests(ctest + ["-R", fault.tests], log)
-    if failed:
-        return "killed by " + ", ".join(failed)
+    left_out = []
+    caught = catching_tests(["-R", fault.tests], left_out, planted, build, jobs, log)
+    if caught is None:
+        return "not judged: too many tests fail without the fault too"
+    if caught:
+        return "killed by " + ", ".join(caught)
     if fault.build and run(make, log):
         return "does not build"
-    failed = failed_tests(ctest + ["-LE", "wine"], log)
-    if failed:
-        return "killed (whole suite) by " + ", ".join(failed)
+    caught = catching_tests(["-LE", "wine"], left_out, planted, build, jobs, log)
+    if caught is None:
+        return "not judged: too many tests fail without the fault too"
+    if caught:
+        return "killed (whole suite) by " + ", ".join(caught)
+    if left_out:
+        return "SURVIVED (left out, failing without it too: " + ", ".join(left_out) + ")"
     return "SURVIVED"
+
+
+def catching_tests(selection, left_out, planted, build, jobs, log):
+    """The tests of the selection that fail with the fault and pass without it;
+    None when tests failing without it too keep the selection from running through.
+
+    A test that fails without the fault too (one that keeps time, on a loaded
+    machine) catches nothing: it joins left_out and the selection runs again.
+    """
+    make = ["cmake", "--build", build, "-j", jobs]
+    ctest = ["ctest", "--test-dir", build, "-j", jobs, "--timeout", "600"]
+    for _ in range(3):
+        failed = failed_tests(ctest + ["--stop-on-failure"] + selection
+                              + (["-E", exactly(left_out)] if left_out else []), log)
+        if not failed:
+            return []
+        planted.restore()
+        try:
+            run(make, log)
+            also = failed_tests(ctest + ["-R", exactly(failed)], log)
+        finally:
+            planted.plant()
+        run(make, log)
+        caught = [name for name in failed if name not in also]
+        if caught:
+            return caught
+        log.write("failing without the fault too: " + ", ".join(failed) + "\n")
+        left_out += failed
+    return None
 
 
 if __name__ == "__main__":
