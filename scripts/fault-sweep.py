@@ -226,14 +226,14 @@ def sweep_one(fault, planted, build, jobs, log):
     if test_count(build, fault.tests) == 0:
         return "no tests match " + fault.tests
     left_out = []
-    caught = catching_tests(["-R", fault.tests], left_out, planted, build, jobs, log)
+    caught = catching_tests(["-R", fault.tests], fault.build, left_out, planted, build, jobs, log)
     if caught is None:
         return "not judged: too many tests fail without the fault too"
     if caught:
         return "killed by " + ", ".join(caught)
     if fault.build and run(make, log):
         return "does not build"
-    caught = catching_tests(["-LE", "wine"], left_out, planted, build, jobs, log)
+    caught = catching_tests(["-LE", "wine"], [], left_out, planted, build, jobs, log)
     if caught is None:
         return "not judged: too many tests fail without the fault too"
     if caught:
@@ -243,14 +243,15 @@ def sweep_one(fault, planted, build, jobs, log):
     return "SURVIVED"
 
 
-def catching_tests(selection, left_out, planted, build, jobs, log):
+def catching_tests(selection, targets, left_out, planted, build, jobs, log):
     """The tests of the selection that fail with the fault and pass without it;
     None when tests failing without it too keep the selection from running through.
 
     A test that fails without the fault too (one that keeps time, on a loaded
     machine) catches nothing: it joins left_out and the selection runs again.
+    The check without the fault rebuilds only targets, when given.
     """
-    make = ["cmake", "--build", build, "-j", jobs]
+    make = ["cmake", "--build", build, "-j", jobs] + (["--target", *targets] if targets else [])
     ctest = ["ctest", "--test-dir", build, "-j", jobs, "--timeout", "600"]
     for _ in range(3):
         failed = failed_tests(ctest + ["--stop-on-failure"] + selection
@@ -263,10 +264,10 @@ def catching_tests(selection, left_out, planted, build, jobs, log):
             also = failed_tests(ctest + ["-R", exactly(failed)], log)
         finally:
             planted.plant()
-        run(make, log)
         caught = [name for name in failed if name not in also]
         if caught:
             return caught
+        run(make, log)
         log.write("failing without the fault too: " + ", ".join(failed) + "\n")
         left_out += failed
     return None
