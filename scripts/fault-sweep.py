@@ -7,7 +7,9 @@ For each fault: the file gets the faulty lines in place of the original ones,
 the build is brought up to date (first only the targets the fault names), the
 fault's own tests run with ctest --stop-on-failure, and one that passes them
 runs again against the whole suite (less the Wine tests) before it counts as a
-survivor. The file is always put back, also on Ctrl-C. Run by hand, never in
+survivor. A test kills a fault only if it fails with it, passes without it and
+fails with it again: tests that keep time fail now and then on a loaded
+machine. The file is always put back, also on Ctrl-C. Run by hand, never in
 CI: a sweep takes long.
 
 The list (scripts/faults.txt) holds blocks like this one:
@@ -239,16 +241,18 @@ def sweep_one(fault, planted, build, jobs, log):
     if caught:
         return "killed (whole suite) by " + ", ".join(caught)
     if left_out:
-        return "SURVIVED (left out, failing without it too: " + ", ".join(left_out) + ")"
+        return "SURVIVED (left out, failing by chance or without it too: " + ", ".join(left_out) + ")"
     return "SURVIVED"
 
 
 def catching_tests(selection, targets, left_out, planted, build, jobs, log):
-    """The tests of the selection that fail with the fault and pass without it;
-    None when tests failing without it too keep the selection from running through.
+    """The tests of the selection that fail with the fault, pass without it and
+    fail again with it; None when other failures keep the selection from
+    running through.
 
-    A test that fails without the fault too (one that keeps time, on a loaded
-    machine) catches nothing: it joins left_out and the selection runs again.
+    A test that fails without the fault too, or only once (one that keeps time,
+    on a loaded machine), catches nothing: it joins left_out and the selection
+    runs again.
     The check without the fault rebuilds only targets, when given.
     """
     make = ["cmake", "--build", build, "-j", jobs] + (["--target", *targets] if targets else [])
@@ -264,11 +268,16 @@ def catching_tests(selection, targets, left_out, planted, build, jobs, log):
             also = failed_tests(ctest + ["-R", exactly(failed)], log)
         finally:
             planted.plant()
+        run(make, log)
+        # A test that keeps time may fail once by chance: it catches the fault
+        # only if it fails again with it.
         caught = [name for name in failed if name not in also]
         if caught:
+            again = failed_tests(ctest + ["-R", exactly(caught)], log)
+            caught = [name for name in caught if name in again]
+        if caught:
             return caught
-        run(make, log)
-        log.write("failing without the fault too: " + ", ".join(failed) + "\n")
+        log.write("failing by chance or without the fault too: " + ", ".join(failed) + "\n")
         left_out += failed
     return None
 
