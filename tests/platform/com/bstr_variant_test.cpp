@@ -46,6 +46,7 @@ TEST(Bstr, AnyBytesSurviveTheWayThereAndBack) {
         {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"}, // an encoded surrogate
         {"\xE2\x82", u"\xDCE2\xDC82"},           // cut short
         {"\xC3\xA9\xFF", u"\xE9\xDCFF"},
+        {"\xD0\x96\xD7\x90.mp3", u"\x0416\x05D0.mp3"}, // Cyrillic and Hebrew: two bytes each
     };
     for (const Case& c : cases) {
         EXPECT_EQ(com::wideFromUtf8(c.bytes), c.wide) << c.bytes;

@@ -3,6 +3,9 @@
 #include "platform/files/drive_letters.h"
 #include "tests/support/test_env.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,6 +170,26 @@ TEST(DriveMapTest, SystemMapStartsWithTheRootAsC) {
     EXPECT_EQ("/", map.drives()[0].mountPoint);
     for (const files::Drive& d : map.drives())
         EXPECT_FALSE(files::isPseudoFileSystem(d.fsType)) << d.mountPoint;
+}
+
+// A stick plugged in after the player has looked at its drives: the next look
+// sees it. A private mount namespace keeps the mount from the machine.
+TEST(DriveMapTest, ADriveMountedAfterTheFirstLookGetsALetter) {
+    if (std::system("unshare -m --propagation private true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    TempDir dir("/tmp"); // a tmpfs under /tmp counts as a drive
+    const std::string stick = dir / "stick";
+    ASSERT_TRUE(std::filesystem::create_directory(stick));
+    FILE* probe = ::popen(
+        ("unshare -m --propagation private " MOUNT_WATCH_PROBE " '" + stick + "'").c_str(), "r");
+    ASSERT_NE(probe, nullptr);
+    char letters[8] = {};
+    const size_t got = std::fread(letters, 1, sizeof letters - 1, probe);
+    ASSERT_EQ(::pclose(probe), 0) << letters;
+    EXPECT_EQ(std::string(letters, got).substr(0, 2), "-\n") << "a drive before its mount";
+    ASSERT_EQ(got, 4u) << letters;
+    EXPECT_GE(letters[2], 'D') << "no letter after the mount";
+    EXPECT_LE(letters[2], 'Z');
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -250,6 +251,46 @@ TEST_F(GstDeviceTest, BadInputGetsAnErrorAndLeavesTheLayerUsable) {
     }
     ASSERT_EQ(0u, openAs("one.mp3"));
     EXPECT_EQ(0u, send("play mp3"));
+}
+
+// An output that fails after a fraction of a second of sound: GStreamer posts
+// an error while the track plays. (Its MP3 decoder plays on through damaged
+// frames and header changes without one, so no file of ours breaks off.)
+GstElement* makeFailingSink() {
+    GstElement* sink = gst_element_factory_make("filesink", nullptr);
+    if (!sink)
+        return nullptr;
+    g_object_set(sink, "location", "/dev/full", "sync", TRUE, nullptr);
+    g_object_set(sink, "buffer-mode", 0 /* full */, "buffer-size", 150000u, nullptr);
+    gst_object_ref_sink(sink);
+    return sink;
+}
+
+// A track that breaks off has ended, at its length, long before it would have
+// played out: the player moves on.
+TEST_F(GstDeviceTest, ATrackThatBreaksOffWhilePlayingHasEnded) {
+    EnvVar traced("TUNAVO_TRACE", "1");
+    mci::Session session([] { return mci::makeGstDeviceWithSink(makeFailingSink); },
+                         mci::resolveElementPath);
+    std::string reply;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(0u, session.execute("open \"" + (*dir_ / "three.mp3") + "\" alias mp3", &reply));
+    ASSERT_EQ(0u, session.execute("play mp3", &reply));
+    ASSERT_EQ(0u, session.execute("status mp3 mode", &reply));
+    EXPECT_EQ("playing", reply);
+    bool ended = false;
+    for (int waited = 0; waited < 2500 && !ended; waited += 50) {
+        sleepMs(50);
+        ASSERT_EQ(0u, session.execute("status mp3 mode", &reply));
+        ended = reply == "stopped";
+    }
+    const std::string trace = testing::internal::GetCapturedStderr();
+    ASSERT_NE(trace.find("gstreamer error"), std::string::npos) << "no error while playing";
+    EXPECT_TRUE(ended) << "still " << reply;
+    ASSERT_EQ(0u, session.execute("status mp3 length", &reply));
+    const std::string length = reply;
+    ASSERT_EQ(0u, session.execute("status mp3 position", &reply));
+    EXPECT_EQ(length, reply);
 }
 
 // The process-wide entry point, with the reply buffers callers hand it.

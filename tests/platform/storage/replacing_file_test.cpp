@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -134,12 +135,20 @@ TEST(ReplacingFile, ReadOnlyTargetsAndForeignOrDanglingLinksAreRefused) {
     ASSERT_EQ(::symlink((dir / "nowhere").c_str(), dangling.c_str()), 0);
     const std::string folder = dir / "folder.swf";
     std::filesystem::create_directory(folder);
-    for (const std::string& refused : {dangling, folder}) {
+    std::vector<std::string> refusedPaths = {dangling, folder};
+    // Another user's link to a file we may write: following it would let them
+    // choose which of our files the banner overwrites.
+    const std::string foreign = dir / "foreign.swf";
+    ASSERT_EQ(::symlink("advflash.swf", foreign.c_str()), 0);
+    if (::lchown(foreign.c_str(), ::geteuid() == 0 ? 65534 : 0, static_cast<gid_t>(-1)) == 0)
+        refusedPaths.push_back(foreign);
+    for (const std::string& refused : refusedPaths) {
         storage::ReplacingFile f(refused);
         EXPECT_FALSE(f.create()) << refused;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
-    EXPECT_EQ(entries(dir.path()), 3u);
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(entries(dir.path()), 4u);
 }
 
 // Rename needs only the folder: a file we may not write must still stay.

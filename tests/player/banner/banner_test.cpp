@@ -3,6 +3,7 @@
 #include "player/banner/ad_banner.h"
 #include "player/banner/ad_download.h"
 
+#include "platform/ascii_case.h"
 #include "platform/com/interfaces.h"
 #include "platform/com/server_library.h"
 #include "tests/platform/net/http_test_server.h"
@@ -247,6 +248,27 @@ TEST_F(Banner, RefusedValueFallsBackButKeepsTheObject) {
     banner->startup();
     EXPECT_EQ(log, Then(loaded(local), loaded(local)));
     EXPECT_NE(banner->AdDownloader(), nullptr);
+}
+
+// The player's own side of the start, traced: the password it reads and hands
+// on shows nowhere, neither when the component takes it nor when it refuses a
+// value.
+TEST_F(Banner, TracedStartShowsNoPassword) {
+    registerComponent();
+    EnvVar on("TUNAVO_TRACE", "1");
+    for (const std::string& programId : {std::string("Tunavo"), std::string(40, 'P')}) {
+        SCOPED_TRACE(programId);
+        writeConfigFile(dir / "flashcfg.ini", {refusedUrl, "Tunavo", "Pw-Secret-63", programId});
+        ::testing::internal::CaptureStderr();
+        {
+            auto banner = make();
+            banner->startup();
+            EXPECT_EQ(banner->settings().AdPassword, "pw-secret-63");
+        }
+        const std::string traced = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(traced.find("trace:banner"), std::string::npos) << traced;
+        EXPECT_EQ(ascii::lowered(traced).find("secret-63"), std::string::npos) << traced;
+    }
 }
 
 TEST_F(Banner, UnloadReleasesWithoutWaitingForTheWorker) {

@@ -130,7 +130,11 @@ TEST_F(WritableFolder, NoCacheToBeHadLeavesTheProgramFolder) {
     makeProgramReadOnly();
     EnvVar relative("XDG_CACHE_HOME", "relative/cache"); // counts as unset
     EnvVar unsetHome("HOME", nullptr);
-    EXPECT_TRUE(unprivileged([&] { return tunavo::WritableFolder(program) == program; }));
+    // From a working folder the user may write to: a relative cache would land there.
+    EXPECT_TRUE(unprivileged([&] {
+        return ::chdir(root.path().c_str()) == 0 && tunavo::WritableFolder(program) == program;
+    }));
+    EXPECT_FALSE(fs::exists(root / "relative"));
 }
 
 TEST_F(WritableFolder, ThePlayerNamesTheCachedBannerToTheComponentAndTheControl) {

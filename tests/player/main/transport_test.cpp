@@ -256,6 +256,28 @@ TEST_F(Transport, ClearPlaylistLeavesPlaybackAlone) {
     EXPECT_EQ(window.lstFiles().subItemText(1, sub_item::kOrdinal), "01.");
 }
 
+// The track left open by a clear is no row of the new list: Play starts the
+// new first row instead of resuming what the labels would not name.
+TEST_F(Transport, PlayAfterClearingAnOpenTrackStartsTheNewFiles) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        Click(button::kStop);
+        addTracks(2);
+        Click(button::kPlay);
+        if (paused)
+            Click(button::kPause);
+        Click(button::kClearPlaylist);
+        window.lstFiles().append("C:\\Music\\", "new.mp3");
+        mci.Take();
+        Click(button::kPlay);
+        Commands fresh = playSequence(1);
+        fresh[0] = "open file:///C/Music/new.mp3 type MPEGVideo alias mp3";
+        EXPECT_EQ(mci.Take(), Then(kStopCmds, fresh));
+        EXPECT_EQ(Caption(Label::ArtistA), "(01) new.mp3");
+        Click(button::kClearPlaylist);
+    }
+}
+
 TEST_F(Transport, DoubleClickRestartsTheRowUnderThePointer) {
     addTracks(3);
     mci.script("status mp3 length", {"1000"});

@@ -192,6 +192,8 @@ TEST_F(MprisMethods, EachMethodReachesTheDispatcher) {
          {},
          "Playing"},
         {"SetPosition", Start::kPlayingRow1, at(nullptr, 300000000), {}, "Playing"},
+        // A paused track stays silent: the desktop's seek does not set it sounding.
+        {"SetPosition", Start::kPaused, at(nullptr, 7000000), {}, "Paused"},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " from start " + std::to_string(int(c.start)));
