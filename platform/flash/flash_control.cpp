@@ -87,8 +87,10 @@ void FlashControl::setMovie(const QString& path) {
 void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     player_ = std::make_unique<swf::Player>(movie);
     const quint64 generation = generation_;
-    worker_ = std::make_unique<FrameWorker>(
-        movie, [this, generation](FrameWorker::Result r) { emit framePrepared(generation, r); });
+    worker_ =
+        std::make_unique<FrameWorker>(movie, [this, generation](const FrameWorker::Result& r) {
+            emit framePrepared(generation, r);
+        });
     shown_.reset();
     // Each frame fills the strip: nothing beneath needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -700,7 +700,8 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
     auto add = [this, &out](const QPainterPath& p) {
         // Exact unions get slow on big outlines; those are only added, which is
         // the same wherever their fills do not cross.
-        const auto segments = static_cast<size_t>(out.elementCount() + p.elementCount());
+        const size_t segments =
+            static_cast<size_t>(out.elementCount()) + static_cast<size_t>(p.elementCount());
         if (segments > 4000) {
             if (spend(static_cast<size_t>(p.elementCount())))
                 out.addPath(p);
@@ -898,7 +899,7 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
                 const size_t cost = rasterCost(costOf(path), QTransform());
                 const size_t clipCost =
                     cost > SIZE_MAX / kClipWeight ? SIZE_MAX : cost * kClipWeight;
-                masks.push_back({inst.clipDepth, std::move(path), clipCost});
+                masks.push_back({inst.clipDepth, path, clipCost});
             }
             continue;
         }
