@@ -25,7 +25,7 @@ com::HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** out)
 }
 
 com::HRESULT DllCanUnloadNow() {
-    if (moduleCount() != 0 || workersRunning())
+    if (moduleCount() != 0 || serverLockCount() != 0 || workersRunning())
         return com::S_FALSE;
     std::lock_guard<std::mutex> lock(factoryListLock());
     for (ObjectFactory* f : moduleFactories())

@@ -5,6 +5,7 @@
 namespace brelix {
 namespace {
 std::atomic<long> count{0};
+std::atomic<long> serverLocks{0};
 } // namespace
 
 void moduleLock() {
@@ -15,6 +16,18 @@ void moduleUnlock() {
 }
 long moduleCount() {
     return count.load();
+}
+
+void serverLock() {
+    serverLocks.fetch_add(1);
+}
+void serverUnlock() {
+    long held = serverLocks.load();
+    while (held > 0 && !serverLocks.compare_exchange_weak(held, held - 1)) {
+    }
+}
+long serverLockCount() {
+    return serverLocks.load();
 }
 
 } // namespace brelix

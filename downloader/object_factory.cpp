@@ -45,9 +45,9 @@ com::HRESULT ObjectFactory::CreateInstance(com::IUnknown* pUnkOuter, com::REFIID
 
 com::HRESULT ObjectFactory::LockServer(com::BOOL fLock) {
     if (fLock)
-        moduleLock();
+        serverLock();
     else
-        moduleUnlock();
+        serverUnlock();
     return com::S_OK;
 }
 

@@ -32,12 +32,13 @@ struct Scratch {
     }
 };
 
-std::vector<com::reg::Key> sampleKeys(int n) {
-    std::vector<com::reg::Key> keys;
-    keys.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        keys.push_back({com::reg::classesRoot("Class" + std::to_string(i) + "\\CLSID"),
-                        "{AD342C5F-8280-11D5-998C-00A04B095160}"});
+com::reg::KeyTree sampleKeys(int n) {
+    com::reg::KeyTree keys;
+    for (int i = 0; i < n; ++i) {
+        bool added = false;
+        keys.value(keys.ensure(com::reg::classesRoot("Class" + std::to_string(i) + "\\CLSID"),
+                               added)) = "{AD342C5F-8280-11D5-998C-00A04B095160}";
+    }
     return keys;
 }
 

@@ -77,6 +77,13 @@ LibraryTable& loadedLibraries() {
     return *table;
 }
 
+HRESULT inProcServerOf(REFCLSID clsid, std::string* path) {
+    const std::string key = "CLSID\\" + guidToString(clsid) + "\\InProcServer32";
+    if (FAILED(reg::Registry::standard().queryValue(reg::classesRoot(key), path)) || path->empty())
+        return REGDB_E_CLASSNOTREG;
+    return S_OK;
+}
+
 HRESULT CoGetClassObject(REFCLSID clsid, uint32_t clsctx, void* /*reserved*/, REFIID iid,
                          void** out) {
     if (!out)
@@ -85,9 +92,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, uint32_t clsctx, void* /*reserved*/, RE
     if (!(clsctx & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG; // only in-process servers exist here
     std::string path;
-    const std::string key = "CLSID\\" + guidToString(clsid) + "\\InProcServer32";
-    if (FAILED(reg::Registry::standard().queryValue(reg::classesRoot(key), &path)) || path.empty())
-        return REGDB_E_CLASSNOTREG;
+    if (const HRESULT hr = inProcServerOf(clsid, &path); FAILED(hr))
+        return hr;
     return loadedLibraries().getClassObject(path, clsid, iid, out);
 }
 

@@ -42,6 +42,10 @@ class LibraryTable {
 // code of its libraries may still run while the process exits.
 LibraryTable& loadedLibraries();
 
+// The library registered for clsid (CLSID\{...}\InProcServer32); REGDB_E_CLASSNOTREG
+// when there is none.
+HRESULT inProcServerOf(REFCLSID clsid, std::string* path);
+
 HRESULT CoGetClassObject(REFCLSID clsid, uint32_t clsctx, void* reserved, REFIID iid, void** out);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, uint32_t clsctx, REFIID iid, void** out);
 void CoFreeUnusedLibraries();

@@ -44,12 +44,17 @@ bool makeDirectories(const std::string& dir) {
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// Reads the whole file; a missing file is empty. False when it cannot be read.
+// Reads the whole file; a missing file is empty. False when it cannot be
+// read or is not a regular file: a FIFO or a device in its place must neither
+// block the opening nor feed the reading without end.
 bool readFile(const std::string& file, std::string& text) {
     text.clear();
-    Fd f(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd f(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (f.fd < 0)
         return errno == ENOENT;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     char buf[8192];
     while (true) {
         const ssize_t n = ::read(f.fd, buf, sizeof buf);
@@ -82,13 +87,6 @@ bool keepDamagedCopy(const std::string& file, const std::string& text) {
         if (!storage::pathExists(name))
             return false; // not taken by another writer: this folder cannot hold it
     }
-    return false;
-}
-
-bool hasSubkeys(const std::vector<Key>& keys, std::string_view path) {
-    for (const Key& k : keys)
-        if (samePath(parentPath(k.path), path))
-            return true;
     return false;
 }
 
@@ -132,11 +130,12 @@ HRESULT Registry::read(ParsedText* content) const {
     return S_OK;
 }
 
-HRESULT Registry::modify(const std::function<HRESULT(std::vector<Key>&, bool&)>& change) {
+HRESULT Registry::modify(const std::function<HRESULT(KeyTree&, bool&)>& change) {
     if (!makeDirectories(directoryOf(file_)))
         return REGDB_E_WRITEREGDB;
     const std::string lockName = file_ + ".lock";
-    Fd lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    // A link in the lock's place is refused, never followed to create its target.
+    Fd lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.fd < 0)
         return REGDB_E_WRITEREGDB;
     while (::flock(lock.fd, LOCK_EX) != 0)
@@ -155,7 +154,7 @@ HRESULT Registry::modify(const std::function<HRESULT(std::vector<Key>&, bool&)>&
         if (!keepDamagedCopy(file_, text))
             return REGDB_E_WRITEREGDB;
     }
-    if (!writeWhole(file_, formatRegistryText(std::move(content.keys)), false))
+    if (!writeWhole(file_, formatRegistryText(content.keys), false))
         return REGDB_E_WRITEREGDB;
     return S_OK; // the lock ends with its descriptor
 }
@@ -165,19 +164,20 @@ HRESULT Registry::createKey(std::string_view path) {
         return E_INVALIDARG;
     if (isRootPath(path))
         return S_OK;
-    return modify([&](std::vector<Key>& keys, bool& changed) {
-        ensureKey(keys, path, changed);
+    return modify([&](KeyTree& keys, bool& changed) {
+        keys.ensure(path, changed);
         return S_OK;
     });
 }
 
 HRESULT Registry::setValue(std::string_view path, std::string_view value) {
-    if (!validKeyPath(path) || isRootPath(path) || value.find('\0') != std::string_view::npos)
+    if (!validKeyPath(path) || isRootPath(path) || value.find('\0') != std::string_view::npos ||
+        value.size() > kMaxValueBytes)
         return E_INVALIDARG;
-    return modify([&](std::vector<Key>& keys, bool& changed) {
-        Key& k = ensureKey(keys, path, changed);
-        if (k.value != value) {
-            k.value = std::string(value);
+    return modify([&](KeyTree& keys, bool& changed) {
+        std::optional<std::string>& v = keys.value(keys.ensure(path, changed));
+        if (v != value) {
+            v = std::string(value);
             changed = true;
         }
         return S_OK;
@@ -195,11 +195,11 @@ HRESULT Registry::queryValue(std::string_view path, std::string* value) const {
             value->clear();
         return S_OK;
     }
-    Key* k = findKey(content.keys, path);
-    if (!k)
+    const KeyTree::Id k = content.keys.find(path);
+    if (k == KeyTree::kNone)
         return REGDB_E_KEYMISSING;
     if (value)
-        *value = k->value.value_or(std::string());
+        *value = content.keys.value(k).value_or(std::string());
     return S_OK;
 }
 
@@ -213,12 +213,12 @@ HRESULT Registry::enumKeys(std::string_view path, std::vector<std::string>* name
     ParsedText content;
     if (HRESULT hr = read(&content); FAILED(hr))
         return hr;
-    if (!isRootPath(path) && !findKey(content.keys, path))
+    const KeyTree::Id k = content.keys.find(path);
+    if (k == KeyTree::kNone && !isRootPath(path))
         return REGDB_E_KEYMISSING;
     names->clear();
-    for (const Key& k : content.keys)
-        if (samePath(parentPath(k.path), path))
-            names->push_back(k.path.substr(path.size() + 1));
+    if (k != KeyTree::kNone)
+        *names = content.keys.subkeyNames(k);
     return S_OK;
 }
 
@@ -227,13 +227,13 @@ HRESULT Registry::deleteKey(std::string_view path) {
         return E_INVALIDARG;
     if (isRootPath(path))
         return E_ACCESSDENIED;
-    return modify([&](std::vector<Key>& keys, bool& changed) {
-        Key* k = findKey(keys, path);
-        if (!k)
+    return modify([&](KeyTree& keys, bool& changed) {
+        const KeyTree::Id k = keys.find(path);
+        if (k == KeyTree::kNone)
             return REGDB_E_KEYMISSING;
-        if (hasSubkeys(keys, path))
+        if (keys.hasSubkeys(k))
             return E_ACCESSDENIED;
-        keys.erase(keys.begin() + (k - keys.data()));
+        keys.erase(k);
         changed = true;
         return S_OK;
     });

@@ -27,9 +27,11 @@ std::string defaultRegistryPath();
 std::string classesRoot(std::string_view subkey);
 
 // Results: S_OK; REGDB_E_KEYMISSING for a key that does not exist;
-// E_INVALIDARG for a path validKeyPath refuses or a value holding NUL;
+// E_INVALIDARG for a path validKeyPath refuses or a value holding NUL or over
+// kMaxValueBytes;
 // E_ACCESSDENIED for deleting a key that has subkeys, or a root;
-// REGDB_E_READREGDB / REGDB_E_WRITEREGDB when the file cannot be read / replaced.
+// REGDB_E_READREGDB / REGDB_E_WRITEREGDB when the file cannot be read (also
+// when it is not a regular file) / replaced (also when its lock is a link).
 class Registry {
   public:
     explicit Registry(std::string file) : file_(std::move(file)) {}
@@ -55,7 +57,7 @@ class Registry {
   private:
     // Runs change on the locked content; writes the file when change returns
     // S_OK and reports that it changed something.
-    HRESULT modify(const std::function<HRESULT(std::vector<Key>&, bool& changed)>& change);
+    HRESULT modify(const std::function<HRESULT(KeyTree&, bool& changed)>& change);
 
     std::string file_;
 };

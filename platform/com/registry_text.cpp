@@ -3,7 +3,6 @@
 #include "platform/ascii_case.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace com::reg {
 namespace {
@@ -13,7 +12,7 @@ constexpr std::string_view kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                        "HKEY_LOCAL_MACHINE", "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
 
 bool validName(std::string_view name) {
-    if (name.empty() || name.size() > 255)
+    if (name.empty() || name.size() > kMaxNameLength)
         return false;
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '[' || c == ']' || c == '\\')
@@ -80,38 +79,6 @@ std::string quote(const std::string& v) {
     return out + "\"";
 }
 
-// Component-wise order, ignoring case, so that a parent comes before its children.
-bool pathLess(const std::string& a, const std::string& b) {
-    std::size_t i = 0;
-    for (; i < a.size() && i < b.size(); ++i) {
-        const char x = a[i] == '\\' ? '\0' : ascii::toLower(a[i]);
-        const char y = b[i] == '\\' ? '\0' : ascii::toLower(b[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    return a.size() < b.size();
-}
-
-// Finds keys by path in constant time while a file is read.
-class PathIndex {
-  public:
-    // The position of the key, added with its missing parents when absent.
-    std::size_t add(std::vector<Key>& keys, std::string_view path) {
-        std::string folded = ascii::lowered(std::string(path));
-        if (auto it = positions_.find(folded); it != positions_.end())
-            return it->second;
-        const std::string parent = parentPath(path);
-        if (!isRootPath(parent))
-            add(keys, parent);
-        keys.push_back({std::string(path), std::nullopt});
-        positions_.emplace(std::move(folded), keys.size() - 1);
-        return keys.size() - 1;
-    }
-
-  private:
-    std::unordered_map<std::string, std::size_t> positions_;
-};
-
 } // namespace
 
 bool samePath(std::string_view a, std::string_view b) {
@@ -130,24 +97,6 @@ std::string parentPath(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-Key* findKey(std::vector<Key>& keys, std::string_view path) {
-    for (Key& k : keys)
-        if (samePath(k.path, path))
-            return &k;
-    return nullptr;
-}
-
-Key& ensureKey(std::vector<Key>& keys, std::string_view path, bool& changed) {
-    if (Key* k = findKey(keys, path))
-        return *k;
-    const std::string parent = parentPath(path);
-    if (!isRootPath(parent))
-        ensureKey(keys, parent, changed);
-    keys.push_back({std::string(path), std::nullopt});
-    changed = true;
-    return keys.back();
-}
-
 bool validKeyPath(std::string_view path) {
     const auto slash = path.find('\\');
     if (!isRootPath(path.substr(0, slash)))
@@ -155,9 +104,9 @@ bool validKeyPath(std::string_view path) {
     if (slash == std::string_view::npos)
         return true;
     std::string_view rest = path.substr(slash + 1);
-    while (true) {
+    for (std::size_t depth = 1;; ++depth) {
         const auto next = rest.find('\\');
-        if (!validName(rest.substr(0, next)))
+        if (depth > kMaxKeyDepth || !validName(rest.substr(0, next)))
             return false;
         if (next == std::string_view::npos)
             return true;
@@ -167,8 +116,7 @@ bool validKeyPath(std::string_view path) {
 
 ParsedText parseRegistryText(std::string_view text) {
     ParsedText result;
-    PathIndex index;
-    Key* current = nullptr;
+    KeyTree::Id current = KeyTree::kNone;
     bool first = true;
     while (!text.empty()) {
         auto end = text.find('\n');
@@ -190,39 +138,41 @@ ParsedText parseRegistryText(std::string_view text) {
         if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
             const std::string_view path = line.substr(1, line.size() - 2);
             if (validKeyPath(path)) {
-                current = isRootPath(path) ? nullptr : &result.keys[index.add(result.keys, path)];
+                bool added = false;
+                current = isRootPath(path) ? KeyTree::kNone : result.keys.ensure(path, added);
                 continue;
             }
-        } else if (current && line.size() > 2 && line.substr(0, 2) == "@=") {
-            if (auto v = unquote(line.substr(2))) {
-                current->value = std::move(*v);
+        } else if (current != KeyTree::kNone && line.size() > 2 && line.substr(0, 2) == "@=") {
+            if (auto v = unquote(line.substr(2)); v && v->size() <= kMaxValueBytes) {
+                result.keys.value(current) = std::move(*v);
                 continue;
             }
         }
         // A bad line is skipped, and with a bad key the values under it.
         result.complete = false;
         if (line.front() == '[')
-            current = nullptr;
+            current = KeyTree::kNone;
     }
     return result;
 }
 
-std::string formatRegistryText(std::vector<Key> keys) {
-    std::sort(keys.begin(), keys.end(),
-              [](const Key& a, const Key& b) { return pathLess(a.path, b.path); });
+std::string formatRegistryText(const KeyTree& keys) {
     std::string out(kHeader);
     out += "\n\n";
-    for (const Key& k : keys) {
-        out += '[';
-        out += k.path;
-        out += "]\n";
-        if (k.value) {
-            out += "@=";
-            out += quote(*k.value);
+    keys.visit(
+        [&](const std::string& path, const std::optional<std::string>& value, bool hasSubkeys) {
+            if (hasSubkeys && !value)
+                return; // its subkeys' lines make it
+            out += '[';
+            out += path;
+            out += "]\n";
+            if (value) {
+                out += "@=";
+                out += quote(*value);
+                out += '\n';
+            }
             out += '\n';
-        }
-        out += '\n';
-    }
+        });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/flash/flash_control.h"
 
 #include "platform/flash/frame_cache.h"
+#include "platform/flash/known_frames.h"
 #include "platform/flash/parser.h"
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
@@ -25,6 +26,14 @@ namespace flash {
 FlashControl::FlashControl(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     connect(timer_, &QTimer::timeout, this, &FlashControl::tick);
+    // The worker's thread hands its frames over through the window's event loop.
+    connect(
+        this, &FlashControl::framePrepared, this,
+        [this](quint64 generation, const FrameWorker::Result& result) {
+            if (generation == generation_)
+                receive(result);
+        },
+        Qt::QueuedConnection);
     setMouseTracking(true);
 }
 
@@ -62,8 +71,13 @@ void FlashControl::setMovie(const QString& path) {
         if (generation != generation_)
             return; // a later Movie put or an unload superseded this one
         auto movie = watcher->result();
-        if (movie)
+        if (movie) {
             install(movie);
+            if (framePending()) {
+                announce_ = true; // once the first picture is there
+                return;
+            }
+        }
         emit movieLoaded(movie != nullptr);
     });
     watcher->setFuture(
@@ -72,8 +86,9 @@ void FlashControl::setMovie(const QString& path) {
 
 void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     player_ = std::make_unique<swf::Player>(movie);
-    renderer_ = std::make_unique<swf::Renderer>(movie);
-    frames_ = std::make_unique<swf::FrameCache>();
+    const quint64 generation = generation_;
+    worker_ = std::make_unique<FrameWorker>(
+        movie, [this, generation](FrameWorker::Result r) { emit framePrepared(generation, r); });
     shown_.reset();
     // Each frame fills the strip: nothing beneath needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -82,6 +97,7 @@ void FlashControl::install(const std::shared_ptr<const swf::Movie>& movie) {
     if (!playing_)
         player_->stop();
     updateTimer();
+    present();
     update();
 }
 
@@ -89,10 +105,14 @@ void FlashControl::unload() {
     timer_->stop();
     hover_ = nullptr;
     pressed_ = false;
+    worker_.reset(); // stops at the next piece it would draw
+    known_.forget();
     player_.reset();
-    renderer_.reset();
-    frames_.reset();
     shown_.reset();
+    answered_ = requested_;
+    wanted_ = false;
+    announce_ = false;
+    draws_ = 0;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     unsetCursor();
     update();
@@ -123,32 +143,83 @@ void FlashControl::tick() {
         present();
 }
 
-std::shared_ptr<const swf::CachedFrame> FlashControl::currentImage() {
-    // The button under the pointer is drawn in its own state, so it is part of the key.
-    const auto hovered = reinterpret_cast<std::uintptr_t>(hover_);
-    std::string state(reinterpret_cast<const char*>(&hovered), sizeof hovered);
-    state.push_back(pressed_ ? 'd' : 'u');
-    return frames_->frame(*renderer_, *player_, size(), devicePixelRatioF(), highQuality_, state);
+bool FlashControl::present() {
+    if (!player_ || !worker_ || size().isEmpty())
+        return false;
+    player_->takeDirty();
+    known_.setPicture(size(), devicePixelRatioF(), highQuality_);
+    const std::string& key = known_.keyOf(*player_, hover_, pressed_);
+    if (const auto* frame = known_.find(key)) {
+        answered_ = requested_; // what was asked for before is no longer wanted
+        wanted_ = false;
+        showFrame(*frame, nullptr, 0);
+        announceIfSettled();
+        return true;
+    }
+    // While the worker draws a picture of this size, the display is looked at
+    // again once it is done, not copied for each tick in between.
+    if (requested_ != answered_ && sentEpoch_ == known_.epoch()) {
+        wanted_ = true;
+        return true;
+    }
+    wanted_ = false;
+    sentEpoch_ = known_.epoch();
+    FrameWorker::Request request;
+    request.player = player_->snapshot();
+    request.size = size();
+    request.ratio = devicePixelRatioF();
+    request.antialias = highQuality_;
+    request.hover = hover_;
+    request.pressed = pressed_;
+    request.state = KnownFrames::state(hover_, pressed_);
+    request.shown = shown_;
+    request.id = ++requested_;
+    request.key = key;
+    request.epoch = known_.epoch();
+    worker_->request(std::move(request));
+    return true;
 }
 
-void FlashControl::present() {
-    if (!player_ || size().isEmpty())
+void FlashControl::receive(const FrameWorker::Result& result) {
+    draws_ = result.draws;
+    if (result.kept)
+        known_.remember(result.epoch, result.key, result.frame);
+    if (result.frame && result.after)
+        known_.rememberChange(result.epoch, result.after, result.frame->serial, result.changed);
+    if (result.id <= answered_)
+        return; // a frame shown since has taken its place
+    answered_ = result.id;
+    showFrame(result.frame, &result.changed, result.after);
+    if (wanted_ && requested_ == answered_)
+        present();
+    announceIfSettled();
+}
+
+void FlashControl::announceIfSettled() {
+    if (announce_ && !framePending()) {
+        announce_ = false;
+        emit movieLoaded(true);
+    }
+}
+
+void FlashControl::showFrame(const std::shared_ptr<const swf::CachedFrame>& frame,
+                             const QRegion* changed, uint64_t after) {
+    // A dropped frame leaves the last one on show.
+    if (!frame || frame == shown_)
         return;
-    auto frame = currentImage();
-    if (frame == shown_)
-        return; // the same picture: nothing to send
-    const QRegion changed = shown_ ? frames_->changed(*shown_, *frame) : QRegion(rect());
-    shown_ = std::move(frame);
-    if (!changed.isEmpty())
-        repaint(changed); // now: a posted update would cost the loop a second wake-up
+    if (shown_ && !changed)
+        changed = known_.changed(shown_->serial, frame->serial);
+    const bool follows = shown_ && changed && (after == 0 || after == shown_->serial);
+    shown_ = frame;
+    // Now: a posted update would cost the loop another wake-up.
+    if (!follows)
+        repaint();
+    else if (!changed->isEmpty())
+        repaint(*changed);
 }
 
 bool FlashControl::ticking() const {
     return timer_->isActive();
-}
-
-size_t FlashControl::framesDrawn() const {
-    return frames_ ? frames_->draws() : 0;
 }
 
 int FlashControl::currentFrame() const {
@@ -179,10 +250,13 @@ void FlashControl::rewind() {
 void FlashControl::paintEvent(QPaintEvent* event) {
     if (!player_)
         return; // the empty strip
-    if (!shown_ || shown_->image.size() != size() * devicePixelRatioF())
-        shown_ = currentImage();
-    player_->takeDirty();
     QPainter painter(this);
+    if (!shown_) {
+        // Until the first picture is there, the movie's background.
+        const swf::Rgba bg = player_->movie().background;
+        painter.fillRect(event->rect(), QColor(bg.r, bg.g, bg.b));
+        return;
+    }
     const qreal ratio = shown_->image.devicePixelRatio();
     for (const QRect& r : event->region())
         painter.drawImage(
@@ -191,12 +265,15 @@ void FlashControl::paintEvent(QPaintEvent* event) {
 }
 
 void FlashControl::resizeEvent(QResizeEvent*) {
-    shown_.reset(); // drawn again at the new size on the next paint
+    shown_.reset(); // its buttons are no longer where it shows them
+    present();
 }
 
 void FlashControl::showEvent(QShowEvent*) {
     hidden_ = false;
     updateTimer();
+    if (!shown_ && !framePending())
+        present();
 }
 
 void FlashControl::hideEvent(QHideEvent*) {
@@ -271,7 +348,6 @@ void FlashControl::hoverAt(const QPointF& pos, bool pressed) {
     hover_ = button;
     pressed_ = pressed;
     button ? setCursor(Qt::PointingHandCursor) : unsetCursor();
-    renderer_->setHover(button, pressed);
     present();
 }
 
@@ -299,8 +375,6 @@ void FlashControl::mouseMoveEvent(QMouseEvent* event) {
 void FlashControl::leaveEvent(QEvent*) {
     hover_ = nullptr;
     pressed_ = false;
-    if (renderer_)
-        renderer_->setHover(nullptr, false);
     unsetCursor();
     present();
 }

@@ -2,8 +2,13 @@
 // operations the main window calls (Stop, Movie put, Play) and the settings it
 // is laid out with: plays on load, loops, high quality, shows all of the movie
 // centred with its aspect kept, and a context menu.
+// The timeline runs here, on the window's thread; its frames are drawn on a
+// thread of their own and the strip shows the last one finished, so that no
+// movie can hold the window up.
 #pragma once
 
+#include "platform/flash/frame_worker.h"
+#include "platform/flash/known_frames.h"
 #include "platform/flash/renderer.h"
 
 #include <QUrl>
@@ -18,7 +23,6 @@ class QTimer;
 namespace swf {
 struct Button;
 struct CachedFrame;
-class FrameCache;
 class Player;
 struct Movie;
 } // namespace swf
@@ -37,6 +41,7 @@ class FlashControl : public QWidget {
     void Stop();
     // Loads the movie named by `path` off the window thread; an empty path
     // unloads. A missing file or one that is no movie leaves the strip empty.
+    // The load ends once its first frame is drawn, or dropped.
     void setMovie(const QString& path);
     QString Movie() const { return path_; }
     void Play();
@@ -55,7 +60,10 @@ class FlashControl : public QWidget {
     // Whether the frame timer runs: only while something can move and the strip shows.
     bool ticking() const;
     // How many frames were drawn since the movie was loaded; the rest came from the cache.
-    size_t framesDrawn() const;
+    size_t framesDrawn() const { return draws_; }
+    // Whether the picture of what the movie shows now is still being
+    // prepared; the strip shows the one before meanwhile.
+    bool framePending() const { return requested_ != answered_ || wanted_; }
 
     // Opens an address a click on a button asked for; http and https only ever
     // reach it. Tests replace it; by default it is the user's browser.
@@ -67,6 +75,8 @@ class FlashControl : public QWidget {
   signals:
     // A load started by setMovie has ended; `ok` is false when the strip stays empty.
     void movieLoaded(bool ok);
+    // From the worker's thread: a picture for the load of `generation` is done.
+    void framePrepared(quint64 generation, const flash::FrameWorker::Result& result);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,10 +97,18 @@ class FlashControl : public QWidget {
     void followUrl(const std::string& url);
     void hoverAt(const QPointF& pos, bool pressed);
     const swf::Renderer::HitArea* hitAt(const QPointF& pos) const;
-    // Brings the frame the player is on to the screen: from the cache where it
-    // was drawn before, and only the part that differs from what shows.
-    void present();
-    std::shared_ptr<const swf::CachedFrame> currentImage();
+    // Brings the frame the player is on to the screen: at once when it was
+    // drawn before, else once the worker has drawn it. False when there is
+    // nothing to draw.
+    bool present();
+    void receive(const FrameWorker::Result& result);
+    // Puts `frame` on the strip, sending only the part that differs from what
+    // shows where that is known: `changed`, from the frame of serial `after`
+    // (0: from whatever shows).
+    void showFrame(const std::shared_ptr<const swf::CachedFrame>& frame, const QRegion* changed,
+                   uint64_t after);
+    // Ends a load with its report once its first picture is there.
+    void announceIfSettled();
 
     QString path_;
     bool playing_ = true; // plays on load
@@ -99,8 +117,13 @@ class FlashControl : public QWidget {
     quint64 generation_ = 0; // the load whose result is still wanted
     QTimer* timer_ = nullptr;
     std::unique_ptr<swf::Player> player_;
-    std::unique_ptr<swf::Renderer> renderer_;
-    std::unique_ptr<swf::FrameCache> frames_;
+    std::unique_ptr<FrameWorker> worker_;
+    KnownFrames known_;
+    uint64_t requested_ = 0, answered_ = 0; // the last picture asked for, and answered
+    uint64_t sentEpoch_ = 0;                // of known_, when the last picture was asked for
+    bool wanted_ = false;                   // the display changed while the worker drew
+    size_t draws_ = 0;
+    bool announce_ = false;                         // movieLoaded waits for the first picture
     std::shared_ptr<const swf::CachedFrame> shown_; // what the strip shows now
     bool hidden_ = false;                           // hidden, or its window minimised
     bool covered_ = false;                          // its window covered by others

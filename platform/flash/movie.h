@@ -113,6 +113,9 @@ struct Bitmap {
     uint32_t width = 0, height = 0;
     std::vector<uint32_t> argb; // premultiplied 0xAARRGGBB, row-major
     // Formats decoded by the renderer (PNG, GIF); empty once decoded above.
+    // Their size is the one their header gives, its pixels already counted
+    // against the movie's budget; an image that decodes to another size is
+    // not drawn.
     std::vector<uint8_t> encoded;
 };
 
@@ -268,6 +271,7 @@ struct Movie {
     Rgba background{255, 255, 255, 255};
     std::map<uint16_t, Character> dictionary;
     Timeline timeline;
+    bool cut = false; // reading stopped where the memory budget ended
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);

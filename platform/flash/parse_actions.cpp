@@ -1,5 +1,7 @@
 #include "platform/flash/parse_internal.h"
 
+#include "platform/flash/limits.h"
+
 namespace swf::detail {
 namespace {
 
@@ -32,9 +34,15 @@ void readPush(BitReader& body, const std::vector<std::string>& pool,
 // Only straight-line actions are kept: no branch, loop or call is ever run,
 // so a movie's script cannot spin. Push, GetURL2 and the constant pool are
 // followed just far enough to see the address of getURL("...") in newer files.
-std::vector<Action> readActions(BitReader& r, size_t end) {
-    std::vector<Action> out;
+void readActions(BitReader& r, size_t end, Budget& budget, std::vector<Action>& out) {
     std::vector<std::string> pool, stack;
+    // A kept action and its strings count against the budget; the first that
+    // does not fit ends the list.
+    auto keep = [&](Action& a) {
+        if (out.size() >= limits::kMaxActionsPerFrame || !budget.takeString(a.url) ||
+            !budget.takeString(a.target) || !budget.push(out, std::move(a)))
+            r.fail();
+    };
     while (r.ok() && r.pos() < end) {
         uint8_t code = r.u8();
         if (code == 0)
@@ -53,24 +61,24 @@ std::vector<Action> readActions(BitReader& r, size_t end) {
             static constexpr Action::Op kPlain[] = {Action::Op::kNextFrame, Action::Op::kPrevFrame,
                                                     Action::Op::kPlay, Action::Op::kStop};
             a.op = kPlain[code - 0x04];
-            out.push_back(a);
+            keep(a);
             break;
         }
         case 0x81:
             a.op = Action::Op::kGotoFrame;
             a.frame = body.u16();
-            out.push_back(a);
+            keep(a);
             break;
         case 0x8c:
             a.op = Action::Op::kGotoLabel;
             a.url = body.str();
-            out.push_back(a);
+            keep(a);
             break;
         case 0x83:
             a.op = Action::Op::kGetUrl;
             a.url = body.str();
             a.target = body.str();
-            out.push_back(a);
+            keep(a);
             break;
         case 0x88: {
             pool.clear();
@@ -93,7 +101,7 @@ std::vector<Action> readActions(BitReader& r, size_t end) {
                 stack.pop_back();
                 a.url = stack.back();
                 stack.pop_back();
-                out.push_back(a);
+                keep(a);
             }
             break;
         default:
@@ -102,9 +110,9 @@ std::vector<Action> readActions(BitReader& r, size_t end) {
                 stack.clear();
             break;
         }
-        r.skip(next - r.pos());
+        if (r.ok())
+            r.skip(next - r.pos());
     }
-    return out;
 }
 
 } // namespace swf::detail

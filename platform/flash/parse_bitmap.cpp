@@ -14,27 +14,47 @@
 namespace swf::detail {
 namespace {
 
-bool withinCaps(uint32_t w, uint32_t h, Budget& budget) {
-    if (w == 0 || h == 0 || w > limits::kMaxBitmapSide || h > limits::kMaxBitmapSide)
-        return false;
-    uint64_t px = uint64_t{w} * h;
-    if (px > limits::kMaxBitmapPixels || budget.bitmapPixels + px > limits::kMaxTotalBitmapPixels)
-        return false;
-    budget.bitmapPixels += px;
-    return true;
-}
+// A zlib stream read piece by piece, so that a bitmap is decoded a row at a
+// time; what the stream does not give reads as zeros.
+class Inflater {
+  public:
+    Inflater(const uint8_t* in, size_t size) {
+        ok_ = inflateInit(&zs_) == Z_OK;
+        zs_.next_in = const_cast<Bytef*>(in);
+        zs_.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT32_MAX));
+    }
+    ~Inflater() {
+        if (ok_)
+            inflateEnd(&zs_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
 
-// Inflates into exactly out.size() bytes; what the stream does not give stays zero.
-void inflateInto(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        return;
-    zs.next_in = const_cast<Bytef*>(in);
-    zs.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT32_MAX));
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    inflate(&zs, Z_FINISH);
-    inflateEnd(&zs);
+    // Fills out[0, n); bytes past the stream's end are `missing`.
+    void read(uint8_t* out, size_t n, uint8_t missing = 0) {
+        if (n == 0)
+            return;
+        std::memset(out, missing, n);
+        if (!ok_ || ended_)
+            return;
+        zs_.next_out = out;
+        zs_.avail_out = static_cast<uInt>(n);
+        // All the input is there: short of a full piece, the stream has ended or broken.
+        if (inflate(&zs_, Z_SYNC_FLUSH) != Z_OK || zs_.avail_out)
+            ended_ = true;
+    }
+
+  private:
+    z_stream zs_{};
+    bool ok_ = false, ended_ = false;
+};
+
+// Big-endian and little-endian 32- and 16-bit fields of image headers.
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+uint32_t le16(const uint8_t* p) {
+    return p[0] | (uint32_t{p[1]} << 8);
 }
 
 struct JpegError {
@@ -102,10 +122,10 @@ bool decodeJpeg(const std::vector<uint8_t>& src, Budget& budget, Bitmap& out) {
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = 96L << 20;
+    cinfo.mem->max_memory_to_use = limits::kMaxJpegWorkBytes;
     jpeg_mem_src(&cinfo, src.data(), static_cast<unsigned long>(src.size()));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
-        !withinCaps(cinfo.image_width, cinfo.image_height, budget) ||
+        !budget.takePixels(cinfo.image_width, cinfo.image_height) ||
         cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -130,25 +150,44 @@ bool decodeJpeg(const std::vector<uint8_t>& src, Budget& budget, Bitmap& out) {
 
 bool readJpegBitmap(const uint8_t* data, size_t size, const std::vector<uint8_t>& tables,
                     Budget& budget, Bitmap& out) {
-    if (isPng(data, size) || isGif(data, size)) {
+    // PNG and GIF are decoded when first drawn; their pixels count from the
+    // size in their header (PNG's IHDR, GIF's logical screen), now.
+    const bool png = isPng(data, size) && size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0;
+    if (png || (isGif(data, size) && size >= 10)) {
+        out.width = png ? be32(data + 16) : le16(data + 6);
+        out.height = png ? be32(data + 20) : le16(data + 8);
+        if (!budget.takePixels(out.width, out.height) || !budget.take(size))
+            return false;
         out.encoded.assign(data, data + size);
         return true;
     }
-    return decodeJpeg(joinJpeg(data, size, tables), budget, out);
+    if (isPng(data, size) || isGif(data, size))
+        return false;
+    // The joined copy is the reader's own, given back once decoded.
+    const size_t copy = size + tables.size();
+    if (!budget.take(copy))
+        return false;
+    const bool decoded = decodeJpeg(joinJpeg(data, size, tables), budget, out);
+    budget.give(copy);
+    return decoded;
 }
 
 bool applyAlphaPlane(const uint8_t* zdata, size_t size, Bitmap& bm) {
     if (bm.argb.empty())
         return true; // PNG and GIF data carry their own transparency
-    std::vector<uint8_t> alpha(bm.argb.size(), 255);
     if (size == 0)
         return true;
-    inflateInto(zdata, size, alpha);
-    for (size_t i = 0; i < bm.argb.size(); ++i) {
-        uint32_t p = bm.argb[i], a = alpha[i];
-        uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255,
-                 b = (p & 0xff) * a / 255;
-        bm.argb[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    Inflater z(zdata, size);
+    std::vector<uint8_t> alpha(bm.width);
+    for (size_t row = 0; row < bm.height; ++row) {
+        z.read(alpha.data(), alpha.size(), 255); // a short plane leaves the rest opaque
+        uint32_t* px = &bm.argb[row * bm.width];
+        for (size_t i = 0; i < bm.width; ++i) {
+            uint32_t p = px[i], a = alpha[i];
+            uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255,
+                     b = (p & 0xff) * a / 255;
+            px[i] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
     }
     return true;
 }
@@ -157,32 +196,16 @@ bool readLosslessBitmap(BitReader& r, size_t tagEnd, bool withAlpha, Budget& bud
     uint8_t format = r.u8();
     uint32_t w = r.u16(), h = r.u16();
     uint32_t colors = format == 3 ? r.u8() + 1u : 0;
-    if (!r.ok() || r.pos() > tagEnd || !withinCaps(w, h, budget))
+    if (!r.ok() || r.pos() > tagEnd || (format != 3 && format != 4 && format != 5) ||
+        (format == 4 && withAlpha) || !budget.takePixels(w, h))
         return false;
-    const size_t zsize = tagEnd - r.pos();
-    const uint8_t* z = r.here();
     const size_t entry = withAlpha ? 4 : 3;
-    std::vector<uint8_t> raw;
-    size_t stride = 0;
-    switch (format) {
-    case 3:
-        stride = (w + 3) & ~3u;
-        raw.resize(colors * entry + stride * h);
-        break;
-    case 4:
-        if (withAlpha)
-            return false;
-        stride = (w * 2 + 3) & ~3u;
-        raw.resize(stride * h);
-        break;
-    case 5:
-        stride = size_t{w} * 4;
-        raw.resize(stride * h);
-        break;
-    default:
-        return false;
-    }
-    inflateInto(z, zsize, raw);
+    const size_t stride = format == 3   ? (w + 3) & ~3u
+                          : format == 4 ? (w * 2 + 3) & ~3u
+                                        : size_t{w} * 4;
+    Inflater z(r.here(), tagEnd - r.pos());
+    std::vector<uint8_t> table(colors * entry), row(stride);
+    z.read(table.data(), table.size());
     out.width = w;
     out.height = h;
     out.argb.assign(size_t{w} * h, 0);
@@ -196,24 +219,24 @@ bool readLosslessBitmap(BitReader& r, size_t tagEnd, bool withAlpha, Budget& bud
         return (a << 24) | (rr << 16) | (g << 8) | b;
     };
     for (uint32_t y = 0; y < h; ++y) {
+        z.read(row.data(), stride);
+        uint32_t* px = &out.argb[size_t{y} * w];
         for (uint32_t x = 0; x < w; ++x) {
-            uint32_t px = 0;
             if (format == 3) {
-                uint32_t idx = raw[colors * entry + size_t{y} * stride + x];
+                const uint32_t idx = row[x];
                 if (idx < colors) {
-                    const uint8_t* c = &raw[idx * entry];
-                    px = pack(withAlpha ? c[3] : 255, c[0], c[1], c[2]);
+                    const uint8_t* c = &table[idx * entry];
+                    px[x] = pack(withAlpha ? c[3] : 255, c[0], c[1], c[2]);
                 }
             } else if (format == 4) {
-                const uint8_t* p = &raw[size_t{y} * stride + size_t{x} * 2];
+                const uint8_t* p = &row[size_t{x} * 2];
                 uint32_t v = (p[0] << 8) | p[1];
                 uint32_t rr = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-                px = pack(255, rr * 255 / 31, g * 255 / 31, b * 255 / 31);
+                px[x] = pack(255, rr * 255 / 31, g * 255 / 31, b * 255 / 31);
             } else {
-                const uint8_t* p = &raw[size_t{y} * stride + size_t{x} * 4];
-                px = pack(p[0], p[1], p[2], p[3]);
+                const uint8_t* p = &row[size_t{x} * 4];
+                px[x] = pack(p[0], p[1], p[2], p[3]);
             }
-            out.argb[size_t{y} * w + x] = px;
         }
     }
     return true;

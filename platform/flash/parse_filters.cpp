@@ -37,7 +37,7 @@ void readShadowTail(BitReader& r, Filter& f, bool withOffset, unsigned passBits)
 
 } // namespace
 
-bool readFilters(BitReader& r, std::vector<Filter>& out) {
+bool readFilters(BitReader& r, Budget& budget, std::vector<Filter>& out) {
     const unsigned count = r.u8();
     for (unsigned i = 0; i < count && r.ok(); ++i) {
         Filter f;
@@ -92,8 +92,8 @@ bool readFilters(BitReader& r, std::vector<Filter>& out) {
                 v = float32(r);
             break;
         }
-        if (r.ok())
-            out.push_back(f);
+        if (r.ok() && !budget.push(out, f))
+            r.fail();
     }
     return r.ok();
 }

@@ -3,18 +3,13 @@
 
 #include "platform/flash/bit_reader.h"
 #include "platform/flash/movie.h"
+#include "platform/flash/parse_budget.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace swf::detail {
-
-// Counts what a whole movie has used so far, against the caps in limits.h.
-struct Budget {
-    size_t pathCommands = 0;
-    uint64_t bitmapPixels = 0;
-};
 
 // Coordinates stay well inside int32 whatever deltas a file adds up.
 inline int32_t clampCoord(int64_t v) {
@@ -36,8 +31,8 @@ Rgba readRgba(BitReader& r);
 
 // shapeVersion: 1 to 4 for DefineShape1..4; glyphs use 1 with no style arrays.
 bool readShape(BitReader& r, int shapeVersion, bool withStyles, Budget& budget, Shape& out);
-bool readFillStyles(BitReader& r, int shapeVersion, std::vector<FillStyle>& out);
-bool readFillStyle(BitReader& r, int shapeVersion, FillStyle& out);
+bool readFillStyles(BitReader& r, int shapeVersion, Budget& budget, std::vector<FillStyle>& out);
+bool readFillStyle(BitReader& r, int shapeVersion, Budget& budget, FillStyle& out);
 bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& out);
 
 // Bitmap tags; `tables` is the movie's JPEGTables content, if any.
@@ -47,15 +42,16 @@ bool readLosslessBitmap(BitReader& r, size_t tagEnd, bool withAlpha, Budget& bud
 bool applyAlphaPlane(const uint8_t* zdata, size_t size, Bitmap& bm);
 
 bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font& out);
-bool readText(BitReader& r, bool withAlpha, Text& out);
-bool readEditText(BitReader& r, EditText& out);
+bool readText(BitReader& r, bool withAlpha, Budget& budget, Text& out);
+bool readEditText(BitReader& r, Budget& budget, EditText& out);
 // DefineFontInfo 1 and 2: the code table of a DefineFont.
-void readFontInfo(BitReader& r, size_t tagEnd, Font& font);
+void readFontInfo(BitReader& r, size_t tagEnd, Budget& budget, Font& font);
 
 // PlaceObject3's filter list.
-bool readFilters(BitReader& r, std::vector<Filter>& out);
+bool readFilters(BitReader& r, Budget& budget, std::vector<Filter>& out);
 
-// Actions of a DoAction tag or a button; keeps the ones the player runs.
-std::vector<Action> readActions(BitReader& r, size_t end);
+// Actions of a DoAction tag or a button, appended to `out`; keeps the ones the
+// player runs.
+void readActions(BitReader& r, size_t end, Budget& budget, std::vector<Action>& out);
 
 } // namespace swf::detail

@@ -8,7 +8,7 @@
 namespace swf::detail {
 namespace {
 
-bool readMorphFill(BitReader& r, FillStyle& s, FillStyle& e) {
+bool readMorphFill(BitReader& r, Budget& budget, FillStyle& s, FillStyle& e) {
     uint8_t type = r.u8();
     switch (type) {
     case 0x00:
@@ -33,8 +33,8 @@ bool readMorphFill(BitReader& r, FillStyle& s, FillStyle& e) {
             a.color = readRgba(r);
             b.ratio = r.u8();
             b.color = readRgba(r);
-            s.stops.push_back(a);
-            e.stops.push_back(b);
+            if (!budget.push(s.stops, a) || !budget.push(e.stops, b))
+                r.fail();
         }
         if (type == 0x13) {
             s.focal = std::clamp(r.s16() / 256.0, -1.0, 1.0);
@@ -97,7 +97,7 @@ void readRecords(BitReader& r, Budget& budget, std::vector<MorphRecord>& out) {
             rec.start.x = clampCoord(x);
             rec.start.y = clampCoord(y);
         } else {
-            if (++budget.pathCommands > limits::kMaxPathCommands)
+            if (++budget.pathCommands > limits::kMaxPathCommands || budget.spent())
                 break;
             rec.kind = MorphRecord::Kind::kEdge;
             bool straight = r.flag();
@@ -120,8 +120,8 @@ void readRecords(BitReader& r, Budget& budget, std::vector<MorphRecord>& out) {
             rec.start.x = static_cast<int32_t>(x);
             rec.start.y = static_cast<int32_t>(y);
         }
-        if (r.ok())
-            out.push_back(rec);
+        if (r.ok() && !budget.push(out, rec))
+            break;
     }
 }
 
@@ -154,7 +154,7 @@ FillStyle mixFill(const FillStyle& a, const FillStyle& b, double t) {
 }
 
 // One line style at its start and its end; version 2 adds caps, joins and a fill.
-void readMorphLine(BitReader& r, int morphVersion, LineStyle& s, LineStyle& e) {
+void readMorphLine(BitReader& r, int morphVersion, Budget& budget, LineStyle& s, LineStyle& e) {
     s.width = r.u16();
     e.width = r.u16();
     if (morphVersion != 2) {
@@ -178,7 +178,7 @@ void readMorphLine(BitReader& r, int morphVersion, LineStyle& s, LineStyle& e) {
     e.noVScale = s.noVScale;
     e.miterLimit = s.miterLimit;
     if (s.hasFill) {
-        readMorphFill(r, s.fill, e.fill);
+        readMorphFill(r, budget, s.fill, e.fill);
         s.color = s.fill.color;
         e.color = e.fill.color;
         s.hasFill = e.hasFill = s.fill.kind != FillStyle::Kind::kSolid;
@@ -245,17 +245,16 @@ bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& 
     uint32_t fills = readCount(r);
     for (uint32_t i = 0; i < fills && r.ok(); ++i) {
         FillStyle s, e;
-        if (readMorphFill(r, s, e)) {
-            out.startFills.push_back(std::move(s));
-            out.endFills.push_back(std::move(e));
-        }
+        if (readMorphFill(r, budget, s, e) && (!budget.push(out.startFills, std::move(s)) ||
+                                               !budget.push(out.endFills, std::move(e))))
+            return false;
     }
     uint32_t lines = readCount(r);
     for (uint32_t i = 0; i < lines && r.ok(); ++i) {
         LineStyle s, e;
-        readMorphLine(r, morphVersion, s, e);
-        out.startLines.push_back(s);
-        out.endLines.push_back(e);
+        readMorphLine(r, morphVersion, budget, s, e);
+        if (!budget.push(out.startLines, std::move(s)) || !budget.push(out.endLines, std::move(e)))
+            return false;
     }
     if (!r.ok())
         return false;
@@ -264,8 +263,10 @@ bool readMorphShape(BitReader& r, int morphVersion, Budget& budget, MorphShape& 
         return !out.records.empty();
     BitReader er(r.here() - r.pos() + endEdgesAt, r.size() - endEdgesAt);
     std::vector<MorphRecord> ends;
+    const size_t taken = budget.recordBytes();
     readRecords(er, budget, ends);
     pairEnds(out.records, ends);
+    budget.give(budget.recordBytes() - taken); // the end records live on in the pairs
     return true;
 }
 

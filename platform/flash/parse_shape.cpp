@@ -8,7 +8,7 @@
 namespace swf::detail {
 namespace {
 
-bool readGradient(BitReader& r, int shapeVersion, FillStyle& f) {
+bool readGradient(BitReader& r, int shapeVersion, Budget& budget, FillStyle& f) {
     f.spread = static_cast<uint8_t>(r.ub(2));
     f.linearRgb = r.ub(2) == 1;
     unsigned count = r.ub(4);
@@ -16,12 +16,13 @@ bool readGradient(BitReader& r, int shapeVersion, FillStyle& f) {
         GradientStop s;
         s.ratio = r.u8();
         s.color = shapeVersion >= 3 ? readRgba(r) : readRgb(r);
-        f.stops.push_back(s);
+        if (!budget.push(f.stops, s))
+            r.fail();
     }
     return r.ok();
 }
 
-bool readLineStyles(BitReader& r, int shapeVersion, std::vector<LineStyle>& out) {
+bool readLineStyles(BitReader& r, int shapeVersion, Budget& budget, std::vector<LineStyle>& out) {
     r.align();
     uint32_t count = r.u8();
     if (count == 0xff && shapeVersion >= 2)
@@ -42,7 +43,7 @@ bool readLineStyles(BitReader& r, int shapeVersion, std::vector<LineStyle>& out)
             if (ls.join == 2)
                 ls.miterLimit = r.u16() / 256.0;
             if (ls.hasFill) {
-                if (!readFillStyle(r, shapeVersion, ls.fill))
+                if (!readFillStyle(r, shapeVersion, budget, ls.fill))
                     return false;
                 ls.color = ls.fill.color;
             } else {
@@ -51,15 +52,15 @@ bool readLineStyles(BitReader& r, int shapeVersion, std::vector<LineStyle>& out)
         } else {
             ls.color = shapeVersion >= 3 ? readRgba(r) : readRgb(r);
         }
-        if (r.ok())
-            out.push_back(std::move(ls));
+        if (r.ok() && !budget.push(out, std::move(ls)))
+            r.fail();
     }
     return r.ok() && out.size() <= limits::kMaxStyles;
 }
 
 } // namespace
 
-bool readFillStyle(BitReader& r, int shapeVersion, FillStyle& f) {
+bool readFillStyle(BitReader& r, int shapeVersion, Budget& budget, FillStyle& f) {
     uint8_t type = r.u8();
     switch (type) {
     case 0x00:
@@ -73,7 +74,7 @@ bool readFillStyle(BitReader& r, int shapeVersion, FillStyle& f) {
                  : type == 0x12 ? FillStyle::Kind::kRadial
                                 : FillStyle::Kind::kFocal;
         f.matrix = readMatrix(r);
-        readGradient(r, shapeVersion, f);
+        readGradient(r, shapeVersion, budget, f);
         if (type == 0x13)
             f.focal = std::clamp(r.s16() / 256.0, -1.0, 1.0);
         if (!f.stops.empty())
@@ -95,15 +96,15 @@ bool readFillStyle(BitReader& r, int shapeVersion, FillStyle& f) {
     return r.ok();
 }
 
-bool readFillStyles(BitReader& r, int shapeVersion, std::vector<FillStyle>& out) {
+bool readFillStyles(BitReader& r, int shapeVersion, Budget& budget, std::vector<FillStyle>& out) {
     r.align();
     uint32_t count = r.u8();
     if (count == 0xff && shapeVersion >= 2)
         count = r.u16();
     for (uint32_t i = 0; i < count && r.ok(); ++i) {
         FillStyle f;
-        if (readFillStyle(r, shapeVersion, f))
-            out.push_back(std::move(f));
+        if (readFillStyle(r, shapeVersion, budget, f) && !budget.push(out, std::move(f)))
+            r.fail();
     }
     return r.ok() && out.size() <= limits::kMaxStyles;
 }
@@ -112,19 +113,20 @@ bool readShape(BitReader& r, int shapeVersion, bool withStyles, Budget& budget, 
     uint32_t fillBase = 0, lineBase = 0;
     uint32_t fillCount = 0, lineCount = 0;
     if (withStyles) {
-        if (!readFillStyles(r, shapeVersion, out.fills) ||
-            !readLineStyles(r, shapeVersion, out.lines))
+        if (!readFillStyles(r, shapeVersion, budget, out.fills) ||
+            !readLineStyles(r, shapeVersion, budget, out.lines))
             return false;
         fillCount = static_cast<uint32_t>(out.fills.size());
         lineCount = static_cast<uint32_t>(out.lines.size());
     } else {
         // A glyph: its one fill is the text colour, filled in when drawn.
-        out.fills.emplace_back();
+        if (!budget.push(out.fills, FillStyle()))
+            return false;
         fillCount = 1;
     }
     r.align();
     unsigned fillBits = r.ub(4), lineBits = r.ub(4);
-    ShapeBuilder builder(out);
+    ShapeBuilder builder(out, &budget);
     int64_t x = 0, y = 0;
     uint32_t fill0 = 0, fill1 = 0, line = 0;
     auto global = [](uint32_t local, uint32_t base, uint32_t count) {
@@ -151,8 +153,8 @@ bool readShape(BitReader& r, int shapeVersion, bool withStyles, Budget& budget, 
                 builder.flushLayer();
                 fillBase = static_cast<uint32_t>(out.fills.size());
                 lineBase = static_cast<uint32_t>(out.lines.size());
-                if (!readFillStyles(r, shapeVersion, out.fills) ||
-                    !readLineStyles(r, shapeVersion, out.lines))
+                if (!readFillStyles(r, shapeVersion, budget, out.fills) ||
+                    !readLineStyles(r, shapeVersion, budget, out.lines))
                     break;
                 fillCount = static_cast<uint32_t>(out.fills.size()) - fillBase;
                 lineCount = static_cast<uint32_t>(out.lines.size()) - lineBase;
@@ -163,7 +165,7 @@ bool readShape(BitReader& r, int shapeVersion, bool withStyles, Budget& budget, 
             builder.setStyles(fill0, fill1, line);
             continue;
         }
-        if (++budget.pathCommands > limits::kMaxPathCommands) {
+        if (++budget.pathCommands > limits::kMaxPathCommands || budget.spent()) {
             r.fail();
             break;
         }

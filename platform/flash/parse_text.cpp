@@ -41,13 +41,15 @@ bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font
             // Code table, then the layout, after the glyphs.
             BitReader t(base + offsets.back(), tableSize - offsets.back());
             for (uint32_t i = 0; i < count && t.ok(); ++i)
-                out.codes.push_back(wideCodes ? t.u16() : t.u8());
+                if (!budget.push(out.codes, static_cast<uint16_t>(wideCodes ? t.u16() : t.u8())))
+                    t.fail();
             if (layout) {
                 out.ascent = t.u16();
                 out.descent = t.u16();
                 t.s16();
                 for (uint32_t i = 0; i < count && t.ok(); ++i)
-                    out.advances.push_back(t.s16());
+                    if (!budget.push(out.advances, t.s16()))
+                        t.fail();
                 if (!t.ok())
                     out.advances.clear();
             }
@@ -65,12 +67,13 @@ bool readFont(BitReader& r, size_t tagEnd, int fontVersion, Budget& budget, Font
             BitReader g(base + from, to - from);
             readShape(g, 1, false, budget, glyph);
         }
-        out.glyphs.push_back(std::move(glyph));
+        if (!budget.push(out.glyphs, std::move(glyph)))
+            break;
     }
     return true;
 }
 
-bool readText(BitReader& r, bool withAlpha, Text& out) {
+bool readText(BitReader& r, bool withAlpha, Budget& budget, Text& out) {
     out.bounds = readRect(r);
     out.matrix = readMatrix(r);
     unsigned glyphBits = r.u8(), advanceBits = r.u8();
@@ -99,28 +102,33 @@ bool readText(BitReader& r, bool withAlpha, Text& out) {
         for (unsigned i = 0; i < count && r.ok(); ++i) {
             uint32_t index = r.ub(glyphBits);
             int32_t advance = r.sb(advanceBits);
-            run.glyphs.emplace_back(index, advance);
+            if (!budget.push(run.glyphs, std::make_pair(index, advance)))
+                r.fail();
             x = std::clamp<int64_t>(x + advance, -(1 << 30), 1 << 30);
         }
         r.align();
-        style = run;
-        if (r.ok())
-            out.runs.push_back(std::move(run));
+        style.fontId = run.fontId;
+        style.color = run.color;
+        style.y = run.y;
+        style.height = run.height;
+        if (r.ok() && !budget.push(out.runs, std::move(run)))
+            r.fail();
     }
     return true;
 }
 
-void readFontInfo(BitReader& r, size_t tagEnd, Font& font) {
+void readFontInfo(BitReader& r, size_t tagEnd, Budget& budget, Font& font) {
     r.skip(r.u8()); // name
     const bool wideCodes = r.u8() & 0x01;
     font.codes.clear();
     for (size_t i = 0; i < font.glyphs.size() && r.ok() && r.pos() < tagEnd; ++i)
-        font.codes.push_back(wideCodes ? r.u16() : r.u8());
+        if (!budget.push(font.codes, static_cast<uint16_t>(wideCodes ? r.u16() : r.u8())))
+            break;
     if (font.codes.size() != font.glyphs.size())
         font.codes.clear();
 }
 
-bool readEditText(BitReader& r, EditText& out) {
+bool readEditText(BitReader& r, Budget& budget, EditText& out) {
     out.bounds = readRect(r);
     const uint8_t f1 = r.u8(), f2 = r.u8();
     out.wordWrap = f1 & 0x40;
@@ -149,7 +157,7 @@ bool readEditText(BitReader& r, EditText& out) {
     r.str(); // variable name
     if (f1 & 0x80)
         out.text = r.str();
-    return r.ok();
+    return r.ok() && budget.takeString(out.text);
 }
 
 } // namespace swf::detail

@@ -5,6 +5,7 @@
 #include "platform/flash/swf_file.h"
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -52,18 +53,24 @@ enum Tag : uint16_t {
     DefineBitsJpeg4 = 90,
 };
 constexpr std::size_t kTagCodes = DefineBitsJpeg4 + 1;
+// A dictionary entry: the map's node and the shared content's control block.
+constexpr size_t kDictionaryEntryBytes = sizeof(std::pair<const uint16_t, Character>) + 64;
 
 class Parser {
   public:
     explicit Parser(Movie& movie) : movie_(movie) {}
+    const Budget& budget() const { return budget_; }
 
     // Reads tags until End or the end of data into `timeline`; nesting > 0 is a sprite.
     void readTimeline(BitReader& r, size_t end, Timeline& timeline, int nesting);
 
   private:
-    void define(uint16_t id, Character c) {
+    // A character read as far as the budget went is defined all the same,
+    // so that what was read shows; reading stops after it.
+    void define(uint16_t id, Character c, size_t contentBytes) {
         // The first definition of an id wins, as a later one cannot replace what is placed.
-        movie_.dictionary.emplace(id, std::move(c));
+        if (movie_.dictionary.emplace(id, std::move(c)).second)
+            budget_.take(kDictionaryEntryBytes + contentBytes);
     }
     // Defines id as a character of kind whose content sits in slot.
     template <class T>
@@ -72,7 +79,7 @@ class Parser {
         Character c;
         c.kind = kind;
         c.*slot = std::move(content);
-        define(id, std::move(c));
+        define(id, std::move(c), sizeof(T));
     }
     // One tag's data (end bytes from r's start) and where it goes.
     struct TagData {
@@ -110,7 +117,7 @@ class Parser {
 
 void Parser::readTimeline(BitReader& r, size_t end, Timeline& timeline, int nesting) {
     Frame frame;
-    while (r.ok() && r.pos() + 2 <= end) {
+    while (r.ok() && r.pos() + 2 <= end && !budget_.spent()) {
         uint16_t head = r.u16();
         uint16_t code = head >> 6;
         size_t len = head & 0x3f;
@@ -123,17 +130,18 @@ void Parser::readTimeline(BitReader& r, size_t end, Timeline& timeline, int nest
         if (code == End)
             break;
         if (code == ShowFrame) {
-            if (timeline.frames.size() >= limits::kMaxFrames)
+            if (timeline.frames.size() >= limits::kMaxFrames ||
+                !budget_.push(timeline.frames, Frame()))
                 break;
-            timeline.frames.push_back(std::move(frame));
-            frame = Frame();
+            std::swap(timeline.frames.back(), frame); // and the next frame starts empty
         } else if (frame.tags.size() < limits::kMaxTagsPerFrame) {
             BitReader tag(r.here(), tagEnd - r.pos());
             readTag({code, tag, tagEnd - r.pos(), frame, nesting});
         }
         r.skip(tagEnd - r.pos());
     }
-    // Tags after the last ShowFrame still show, as Flash Player does.
+    // Tags after the last ShowFrame still show, as Flash Player does, and so
+    // does a frame cut short by the budget (one more frame is a few bytes).
     if (!frame.tags.empty() || !frame.actions.empty() || timeline.frames.empty())
         timeline.frames.push_back(std::move(frame));
 }
@@ -217,7 +225,7 @@ void Parser::readMorphTag(const TagData& t) {
 }
 
 void Parser::readJpegTables(const TagData& t) {
-    if (jpegTables_.empty())
+    if (jpegTables_.empty() && budget_.take(t.end))
         jpegTables_.assign(t.r.here(), t.r.here() + t.end);
 }
 
@@ -267,20 +275,20 @@ void Parser::readFontInfoTag(const TagData& t) {
     // Fills in the code table of a DefineFont read earlier, before it is shared.
     auto it = fonts_.find(t.r.u16());
     if (it != fonts_.end())
-        readFontInfo(t.r, t.end, *it->second);
+        readFontInfo(t.r, t.end, budget_, *it->second);
 }
 
 void Parser::readEditTextTag(const TagData& t) {
     uint16_t id = t.r.u16();
     auto text = std::make_shared<EditText>();
-    if (readEditText(t.r, *text))
+    if (readEditText(t.r, budget_, *text))
         define(id, Character::Kind::kEditText, &Character::editText, text);
 }
 
 void Parser::readTextTag(const TagData& t) {
     uint16_t id = t.r.u16();
     auto text = std::make_shared<Text>();
-    if (readText(t.r, t.code == DefineText2, *text))
+    if (readText(t.r, t.code == DefineText2, budget_, *text))
         define(id, Character::Kind::kText, &Character::text, text);
 }
 
@@ -295,12 +303,13 @@ void Parser::readSprite(const TagData& t) {
 }
 
 void Parser::readDoAction(const TagData& t) {
-    auto actions = readActions(t.r, t.end);
-    t.frame.actions.insert(t.frame.actions.end(), actions.begin(), actions.end());
+    readActions(t.r, t.end, budget_, t.frame.actions);
 }
 
 void Parser::readFrameLabel(const TagData& t) {
-    t.frame.label = t.r.str();
+    std::string label = t.r.str();
+    if (budget_.takeString(label))
+        t.frame.label = std::move(label);
 }
 
 void Parser::readPlace(const TagData& t) {
@@ -343,14 +352,16 @@ void Parser::readPlace(const TagData& t) {
             p.clipDepth = r.u16();
         if ((p.hasFilters = flags3 & 0x01)) {
             auto filters = std::make_shared<std::vector<Filter>>();
-            readFilters(r, *filters);
+            if (!budget_.take(sizeof(std::vector<Filter>) + 64))
+                return;
+            readFilters(r, budget_, *filters);
             p.filters = std::move(filters);
         }
         if ((p.hasBlendMode = flags3 & 0x02))
             p.blendMode = r.u8();
     }
     if (r.ok())
-        t.frame.tags.push_back(p);
+        budget_.push(t.frame.tags, std::move(p));
 }
 
 void Parser::readButton(const TagData& t) {
@@ -378,11 +389,11 @@ void Parser::readButton(const TagData& t) {
             rec.cxform = readCxform(r, true);
         if (flags & 0x30)
             break; // filters and blend modes: the records after them are unreadable
-        if (r.ok())
-            button->records.push_back(rec);
+        if (r.ok() && !budget_.push(button->records, rec))
+            break;
     }
     if (code == DefineButton) {
-        button->onRelease = readActions(r, end);
+        readActions(r, end, budget_, button->onRelease);
     } else {
         while (actionsAt && actionsAt + 4 <= end) {
             BitReader a(r.here() - r.pos() + actionsAt, end - actionsAt);
@@ -391,9 +402,8 @@ void Parser::readButton(const TagData& t) {
             const size_t stop = size ? std::min(end - actionsAt, size_t{size}) : end - actionsAt;
             // Released over the button (OverDownToOverUp) is a click.
             if (cond & 0x08)
-                for (auto& act : readActions(a, stop))
-                    button->onRelease.push_back(act);
-            if (!size)
+                readActions(a, stop, budget_, button->onRelease);
+            if (!size || budget_.spent())
                 break;
             actionsAt += size;
         }
@@ -422,9 +432,12 @@ std::shared_ptr<const Movie> parseMovie(const uint8_t* data, size_t size) {
     movie->frameRate = rate / 256.0;
     Parser parser(*movie);
     parser.readTimeline(r, file.body.size(), movie->timeline, 0);
-    TRACE("flash", "movie v%u %dx%d twips, %.2f fps, %zu frames, %zu characters", movie->version,
-          fs.width(), fs.height(), movie->frameRate, movie->timeline.frames.size(),
-          movie->dictionary.size());
+    movie->cut = parser.budget().spent();
+    TRACE("flash",
+          "movie v%u %dx%d twips, %.2f fps, %zu frames, %zu characters, %zu record bytes%s",
+          movie->version, fs.width(), fs.height(), movie->frameRate, movie->timeline.frames.size(),
+          movie->dictionary.size(), parser.budget().recordBytes(),
+          movie->cut ? ", cut at the budget" : "");
     return movie;
 }
 
@@ -433,6 +446,13 @@ std::shared_ptr<const Movie> loadMovieFile(const std::string& path) {
     if (!f)
         return nullptr;
     std::vector<uint8_t> data;
+    // Held whole while it is read: sized once, so that no regrowth doubles it.
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0)
+            data.reserve(std::min<size_t>(static_cast<size_t>(size), limits::kMaxFileBytes));
+        std::rewind(f);
+    }
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {

@@ -10,8 +10,45 @@ Player::Player(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {
     rewind();
 }
 
+Player::Player(std::shared_ptr<const Movie> movie, Empty) : movie_(std::move(movie)) {
+    root_.timeline = &movie_->timeline;
+    live_.insert(&root_);
+}
+
 Player::~Player() {
     clear(root_);
+}
+
+std::unique_ptr<Player> Player::snapshot() const {
+    std::unique_ptr<Player> copy(new Player(movie_, Empty{}));
+    copy->loop_ = loop_;
+    copy->dirty_ = false;
+    copy->copyList(root_, copy->root_);
+    return copy;
+}
+
+void Player::copyList(const TimelineState& from, TimelineState& to) {
+    to.timeline = from.timeline;
+    to.frame = from.frame;
+    to.playing = from.playing;
+    to.nesting = from.nesting;
+    for (const auto& [depth, inst] : from.displayList) {
+        Instance& c = to.displayList.emplace_hint(to.displayList.end(), depth, Instance())->second;
+        ++instances_;
+        c.characterId = inst.characterId;
+        c.character = inst.character;
+        c.matrix = inst.matrix;
+        c.cxform = inst.cxform;
+        c.ratio = inst.ratio;
+        c.clipDepth = inst.clipDepth;
+        c.filters = inst.filters;
+        c.blendMode = inst.blendMode;
+        if (inst.sprite) {
+            c.sprite = std::make_unique<TimelineState>();
+            live_.insert(c.sprite.get());
+            copyList(*inst.sprite, *c.sprite);
+        }
+    }
 }
 
 namespace {

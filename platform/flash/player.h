@@ -39,6 +39,10 @@ class Player {
     explicit Player(std::shared_ptr<const Movie> movie);
     ~Player();
 
+    // A copy of what is shown now, for drawing elsewhere: the display lists
+    // as they are, with no actions waiting and no address callback.
+    std::unique_ptr<Player> snapshot() const;
+
     const Movie& movie() const { return *movie_; }
     const TimelineState& root() const { return root_; }
 
@@ -72,6 +76,9 @@ class Player {
     size_t instanceCount() const { return instances_; }
 
   private:
+    struct Empty {};
+    Player(std::shared_ptr<const Movie> movie, Empty);
+    void copyList(const TimelineState& from, TimelineState& to);
     void enterFrame(TimelineState& t, uint32_t frame, bool runActions);
     void applyTags(TimelineState& t, const Frame& frame);
     void advance(TimelineState& t);

@@ -13,13 +13,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
 namespace swf {
 
+namespace {
+
+// What a path asks of the rasteriser, worked out once with the path.
+struct PathCost {
+    size_t segments = 0; // as Qt holds them: a curve is three
+    QPointF travel;      // how far the segments run across and down, all added up
+    QRectF bounds;       // of the points, control points included
+    bool curved = false;
+};
+
+// The bounding box of `path` drawn through `world`, in device pixels.
+QRectF deviceBounds(const QPainterPath& path, const PathCost& cost, const QTransform& world) {
+    // Straight lines scaled and moved keep their box: no need to map the path.
+    if (!cost.curved && world.type() <= QTransform::TxScale)
+        return world.mapRect(cost.bounds);
+    return world.map(path).boundingRect();
+}
+
+} // namespace
+
 struct Renderer::ShapePaths {
-    std::vector<std::vector<QPainterPath>> fills, strokes; // per layer, per path
+    struct Drawn {
+        QPainterPath path;
+        PathCost cost;
+    };
+    std::vector<std::vector<Drawn>> fills, strokes; // per layer, per path
 };
 
 struct Renderer::MorphCache {
@@ -59,45 +84,83 @@ void snapToPixelCentres(QPainterPath& path, bool before) {
     }
 }
 
-QPainterPath buildPath(const Path& p, Qt::FillRule rule) {
+// Maps an image of a bitmap onto the bitmap's own pixels: a tinted copy of a
+// big bitmap is smaller than the bitmap (TintCache).
+QTransform fitToBitmap(const Bitmap& bm, const QImage& img) {
+    if (img.width() == static_cast<int>(bm.width) && img.height() == static_cast<int>(bm.height))
+        return QTransform();
+    return QTransform::fromScale(double(bm.width) / img.width(), double(bm.height) / img.height());
+}
+
+PathCost costOf(const QPainterPath& path) {
+    PathCost cost;
+    cost.segments = static_cast<size_t>(path.elementCount());
+    cost.bounds = path.controlPointRect();
+    double across = 0, down = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isMoveTo())
+            continue;
+        const QPainterPath::Element& before = path.elementAt(i - 1);
+        across += std::abs(e.x - before.x);
+        down += std::abs(e.y - before.y);
+    }
+    cost.travel = QPointF(across, down);
+    return cost;
+}
+
+// What a path drawn through `world` costs the rasteriser, in segments: each
+// segment once, and once more for every scanline it crosses, since a long
+// edge is walked row by row.
+size_t rasterCost(const PathCost& path, const QTransform& world) {
+    const double rows =
+        std::abs(world.m12()) * path.travel.x() + std::abs(world.m22()) * path.travel.y();
+    const double cost = static_cast<double>(path.segments) + std::ceil(rows);
+    return cost < 1e18 ? static_cast<size_t>(cost) : SIZE_MAX;
+}
+
+// Clipping to a path costs Qt some eight times what filling it does: it
+// keeps the coverage of every scanline's spans to draw through.
+constexpr size_t kClipWeight = 8;
+
+// The path of `p`, and what it asks of the rasteriser, in one pass.
+QPainterPath buildPath(const Path& p, Qt::FillRule rule, PathCost& cost) {
     QPainterPath path;
     path.setFillRule(rule);
+    if (p.cmds.empty())
+        return path;
+    int32_t x = p.cmds[0].x, y = p.cmds[0].y, left = x, right = x, top = y, bottom = y;
+    int64_t across = 0, down = 0;
+    auto reach = [&](int32_t toX, int32_t toY) {
+        across += std::abs(int64_t{toX} - x);
+        down += std::abs(int64_t{toY} - y);
+        left = std::min(left, toX), right = std::max(right, toX);
+        top = std::min(top, toY), bottom = std::max(bottom, toY);
+        x = toX, y = toY;
+    };
     for (const PathCmd& c : p.cmds) {
         switch (c.op) {
         case PathCmd::Op::kMove:
             path.moveTo(c.x, c.y);
+            x = c.x, y = c.y;
+            reach(x, y);
             break;
         case PathCmd::Op::kLine:
             path.lineTo(c.x, c.y);
+            reach(c.x, c.y);
             break;
         case PathCmd::Op::kCurve:
             path.quadTo(c.cx, c.cy, c.x, c.y);
+            cost.curved = true;
+            reach(c.cx, c.cy);
+            reach(c.x, c.y);
             break;
         }
     }
+    cost.segments = static_cast<size_t>(path.elementCount());
+    cost.travel = QPointF(static_cast<double>(across), static_cast<double>(down));
+    cost.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
     return path;
-}
-
-QImage applyCxform(const QImage& src, const ColorTransform& cx) {
-    // One table per channel: a colour transform maps each channel on its own.
-    uint8_t lut[4][256];
-    for (int ch = 0; ch < 4; ++ch)
-        for (int v = 0; v < 256; ++v)
-            lut[ch][v] =
-                static_cast<uint8_t>(std::clamp(v * cx.mul[ch] / 256 + cx.add[ch], 0, 255));
-    QImage img = src.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = row[x];
-            row[x] = qRgba(lut[0][qRed(p)], lut[1][qGreen(p)], lut[2][qBlue(p)], lut[3][qAlpha(p)]);
-        }
-    }
-    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-bool sameCxform(const ColorTransform& a, const ColorTransform& b) {
-    return std::equal(a.mul, a.mul + 4, b.mul) && std::equal(a.add, a.add + 4, b.add);
 }
 
 // One character of a text field with the style it is drawn in.
@@ -195,21 +258,41 @@ std::vector<StyledChar> fieldChars(const EditText& field) {
 
 } // namespace
 
-Renderer::Renderer(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {}
+Renderer::Renderer(std::shared_ptr<const Movie> movie)
+    : movie_(std::move(movie)), tints_(limits::kMaxTintedBytes) {}
 Renderer::~Renderer() = default;
+
+bool Renderer::spend(size_t segments, const QRectF& area) {
+    if (dropped_)
+        return false;
+    // The part of `area` within the frame; not QRectF's & for a few instructions a piece.
+    const double w = std::min(area.right(), frame_.right()) - std::max(area.left(), frame_.left());
+    const double h = std::min(area.bottom(), frame_.bottom()) - std::max(area.top(), frame_.top());
+    const uint64_t pixels = w > 0 && h > 0 ? static_cast<uint64_t>(w * h) : 0;
+    if (segments > limits::kMaxFrameSegments - work_.segments ||
+        pixels > limits::kMaxFramePixels - work_.pixels ||
+        (cancel_ && cancel_->load(std::memory_order_relaxed))) {
+        dropped_ = true;
+        return false;
+    }
+    work_.segments += segments;
+    work_.pixels += pixels;
+    return true;
+}
 
 const Renderer::ShapePaths& Renderer::pathsOf(const Shape& shape) {
     auto& slot = shapeCache_[&shape];
     if (!slot) {
         slot = std::make_unique<ShapePaths>();
         for (const ShapeLayer& layer : shape.layers) {
-            std::vector<QPainterPath> fills, strokes;
-            for (const Path& p : layer.fills)
-                fills.push_back(buildPath(p, shape.nonZero ? Qt::WindingFill : Qt::OddEvenFill));
-            for (const Path& p : layer.strokes)
-                strokes.push_back(buildPath(p, Qt::OddEvenFill));
-            slot->fills.push_back(std::move(fills));
-            slot->strokes.push_back(std::move(strokes));
+            auto& fills = slot->fills.emplace_back(layer.fills.size());
+            for (size_t i = 0; i < fills.size(); ++i)
+                fills[i].path =
+                    buildPath(layer.fills[i], shape.nonZero ? Qt::WindingFill : Qt::OddEvenFill,
+                              fills[i].cost);
+            auto& strokes = slot->strokes.emplace_back(layer.strokes.size());
+            for (size_t i = 0; i < strokes.size(); ++i)
+                strokes[i].path = buildPath(layer.strokes[i], Qt::OddEvenFill, strokes[i].cost);
         }
     }
     return *slot;
@@ -228,11 +311,13 @@ const Shape* Renderer::morphShape(const MorphShape& morph, uint16_t ratio) {
     return &slot->shape;
 }
 
-QImage Renderer::bitmapImage(uint16_t id, const ColorTransform& cx) {
+QImage Renderer::bitmapImage(uint16_t id, const ColorTransform& cx, QTransform& fit) {
     const Character* ch = movie_->find(id);
     if (!ch || ch->kind != Character::Kind::kBitmap)
         return QImage();
-    return imageOf(*ch->bitmap, cx);
+    QImage img = imageOf(*ch->bitmap, cx);
+    fit = fitToBitmap(*ch->bitmap, img);
+    return img;
 }
 
 QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
@@ -240,43 +325,39 @@ QImage Renderer::imageOf(const Bitmap& bm, const ColorTransform& cx) {
     if (it == bitmaps_.end()) {
         QImage img;
         if (!bm.argb.empty()) {
+            // The movie's own pixels, shared: the movie outlives this renderer's use of them.
             img = QImage(reinterpret_cast<const uchar*>(bm.argb.data()), static_cast<int>(bm.width),
                          static_cast<int>(bm.height), static_cast<int>(bm.width * 4),
-                         QImage::Format_ARGB32_Premultiplied)
-                      .copy();
+                         QImage::Format_ARGB32_Premultiplied);
         } else if (!bm.encoded.empty()) {
-            QByteArray bytes(reinterpret_cast<const char*>(bm.encoded.data()),
-                             static_cast<qsizetype>(bm.encoded.size()));
+            QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(bm.encoded.data()),
+                                        static_cast<qsizetype>(bm.encoded.size()));
             QBuffer buf(&bytes);
             QImageReader reader(&buf);
-            QSize sz = reader.size();
-            if (sz.isValid() && sz.width() <= static_cast<int>(limits::kMaxBitmapSide) &&
-                sz.height() <= static_cast<int>(limits::kMaxBitmapSide))
+            // Decoded only at the size whose pixels the reader counted.
+            const QSize counted(static_cast<int>(bm.width), static_cast<int>(bm.height));
+            if (reader.size() == counted)
                 img = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (img.size() != counted)
+                img = QImage();
         }
         it = bitmaps_.emplace(&bm, img).first;
     }
     if (cx.isIdentity() || it->second.isNull())
         return it->second;
-    // Tinted copies are kept, a few per bitmap, so that a steady tint costs nothing per frame.
-    auto& tinted = tinted_[&bm];
-    for (const auto& [t, img] : tinted)
-        if (sameCxform(t, cx))
-            return img;
-    if (tinted.size() >= 4)
-        tinted.erase(tinted.begin());
-    tinted.emplace_back(cx, applyCxform(it->second, cx));
-    return tinted.back().second;
+    return tints_.tinted(bm, it->second, cx);
 }
 
 QBrush Renderer::brushFor(const FillStyle& fill, const ColorTransform& cx) {
     if (fill.kind == FillStyle::Kind::kSolid || fill.stops.empty()) {
         if (fill.kind == FillStyle::Kind::kBitmap) {
-            QImage img = bitmapImage(fill.bitmapId, cx);
+            QTransform fit;
+            QImage img = bitmapImage(fill.bitmapId, cx, fit);
             if (img.isNull())
                 return QBrush(Qt::NoBrush);
             QBrush b(img);
-            b.setTransform(toQt(fill.matrix));
+            b.setTransform(fit * toQt(fill.matrix));
             return b;
         }
         return QBrush(toQt(fill.color, cx));
@@ -293,7 +374,7 @@ QBrush Renderer::gradientBrush(const FillStyle& fill, const ColorTransform& cx,
     QRect area = reach.toAlignedRect() & QRect(0, 0, device->width(), device->height());
     if (painter_->hasClipping())
         area &= world.mapRect(painter_->clipBoundingRect()).toAlignedRect();
-    if (area.isEmpty())
+    if (area.isEmpty() || !spend(0, area))
         return QBrush(Qt::NoBrush);
     const QImage img = gradientImage(fill, gradientRamp(fill, cx), toQt(fill.matrix) * world, area);
     if (img.isNull())
@@ -377,29 +458,31 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
         const ShapeLayer& layer = shape.layers[l];
         p.setPen(Qt::NoPen);
         for (size_t i = 0; i < layer.fills.size(); ++i) {
-            if (++drawCalls_ > limits::kMaxDrawCalls)
-                return;
             const uint32_t style = layer.fills[i].style;
             if (style >= shape.fills.size())
                 continue;
             const FillStyle& fill = shape.fills[style];
-            const QPainterPath& path = paths.fills[l][i];
+            const QPainterPath& path = paths.fills[l][i].path;
+            const PathCost& cost = paths.fills[l][i].cost;
+            if (!spend(rasterCost(cost, world), world.mapRect(cost.bounds)))
+                return;
             if (glyphColor) {
                 p.setBrush(toQt(*glyphColor, cx));
                 p.drawPath(path);
             } else if (fill.kind == FillStyle::Kind::kBitmap && !fill.repeat) {
-                QImage img = bitmapImage(fill.bitmapId, cx);
+                QTransform fit;
+                QImage img = bitmapImage(fill.bitmapId, cx, fit);
                 if (img.isNull())
                     continue;
                 p.save();
                 p.setClipPath(path, Qt::IntersectClip);
-                p.setTransform(toQt(fill.matrix) * world);
+                p.setTransform(fit * toQt(fill.matrix) * world);
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
                 p.drawImage(QPointF(0, 0), img);
                 p.restore();
             } else if (isGradient(fill)) {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                p.setBrush(gradientBrush(fill, cx, world, world.map(path).boundingRect()));
+                p.setBrush(gradientBrush(fill, cx, world, deviceBounds(path, cost, world)));
                 p.drawPath(path);
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth && antialias_);
@@ -409,27 +492,28 @@ void Renderer::drawShape(const Shape& shape, const ShapePaths& paths, const QTra
         }
         p.setBrush(Qt::NoBrush);
         for (size_t i = 0; i < layer.strokes.size(); ++i) {
-            if (++drawCalls_ > limits::kMaxDrawCalls)
-                return;
             const uint32_t style = layer.strokes[i].style;
             if (style >= shape.lines.size())
                 continue;
             const LineStyle& ls = shape.lines[style];
+            const QPainterPath& path = paths.strokes[l][i].path;
             QPen pen = penFor(ls, cx, scale);
-            if (ls.hasFill && isGradient(ls.fill)) {
-                const double reach = std::max(1.0, pen.widthF() * scale);
-                pen.setBrush(gradientBrush(ls.fill, cx, world,
-                                           world.map(paths.strokes[l][i])
-                                               .boundingRect()
-                                               .adjusted(-reach, -reach, reach, reach)));
-            }
+            const double reach = std::max(1.0, pen.widthF() * (pen.isCosmetic() ? 1 : scale));
+            const PathCost& cost = paths.strokes[l][i].cost;
+            if (!spend(rasterCost(cost, world),
+                       world.mapRect(cost.bounds).adjusted(-reach, -reach, reach, reach)))
+                return;
+            if (ls.hasFill && isGradient(ls.fill))
+                pen.setBrush(gradientBrush(
+                    ls.fill, cx, world,
+                    deviceBounds(path, cost, world).adjusted(-reach, -reach, reach, reach)));
             if (ls.width == 0) {
-                drawHairline(paths.strokes[l][i], pen, world, !antialias_);
+                drawHairline(path, pen, world, !antialias_);
             } else if (!antialias_ && pen.widthF() * (pen.isCosmetic() ? 1 : scale) <= 1) {
-                drawThinStroke(paths.strokes[l][i], pen, world);
+                drawThinStroke(path, pen, world);
             } else {
                 p.setPen(pen);
-                p.drawPath(paths.strokes[l][i]);
+                p.drawPath(path);
             }
         }
     }
@@ -461,7 +545,7 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
     const Rect& b = field.bounds;
     const QRectF box(b.xMin, b.yMin, b.width(), b.height());
     p.setTransform(world);
-    if (field.border) {
+    if (field.border && spend(5, world.mapRect(box))) {
         p.setPen(Qt::NoPen);
         p.setBrush(toQt(Rgba{255, 255, 255, 255}, cx));
         p.drawRect(box);
@@ -594,6 +678,9 @@ void Renderer::drawEditText(const EditText& field, const QTransform& world,
             } else if (!pc.font) {
                 QPainterPath path;
                 path.addText(QPointF(x, baseline), systemFont(*pc.c).first, QString(pc.c->ch));
+                const PathCost cost = costOf(path);
+                if (!spend(rasterCost(cost, world), world.mapRect(cost.bounds)))
+                    break;
                 p.setTransform(world);
                 p.setPen(Qt::NoPen);
                 p.setBrush(toQt(pc.c->color, cx));
@@ -610,19 +697,22 @@ QPainterPath Renderer::outline(const Character& ch, uint16_t ratio, const Timeli
                                const QTransform& world, int nesting) {
     QPainterPath out;
     out.setFillRule(Qt::WindingFill);
-    auto add = [&out](const QPainterPath& p) {
+    auto add = [this, &out](const QPainterPath& p) {
         // Exact unions get slow on big outlines; those are only added, which is
         // the same wherever their fills do not cross.
-        if (out.elementCount() + p.elementCount() > 4000)
-            out.addPath(p);
-        else
+        const auto segments = static_cast<size_t>(out.elementCount() + p.elementCount());
+        if (segments > 4000) {
+            if (spend(static_cast<size_t>(p.elementCount())))
+                out.addPath(p);
+        } else if (spend(segments)) {
             out = out.united(p);
+        }
     };
     auto addShape = [&](const Shape& s, const QTransform& t) {
         const ShapePaths& paths = pathsOf(s);
         for (const auto& layer : paths.fills)
-            for (const QPainterPath& p : layer)
-                add(t.map(p));
+            for (const ShapePaths::Drawn& d : layer)
+                add(t.map(d.path));
     };
     switch (ch.kind) {
     case Character::Kind::kShape:
@@ -699,9 +789,8 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
             drawList(*sprite, world, cx, nesting + 1);
         break;
     case Character::Kind::kButton: {
-        // Buttons inside buttons fan out: each record drawn counts as a draw call.
-        if (nesting >= limits::kMaxSpriteNesting ||
-            (drawCalls_ += 1 + ch.button->records.size()) > limits::kMaxDrawCalls)
+        // Buttons inside buttons fan out: each record counts, drawn or not.
+        if (nesting >= limits::kMaxSpriteNesting || !spend(1 + ch.button->records.size()))
             break;
         uint8_t state = 1;
         if (hover_ == ch.button.get())
@@ -722,18 +811,24 @@ void Renderer::drawCharacter(const Character& ch, uint16_t ratio, const Timeline
         }
         // The hit area in the button's own space is worked out once.
         auto it = hitShapes_.find(ch.button.get());
-        if (it == hitShapes_.end())
-            it = hitShapes_.emplace(ch.button.get(), outline(ch, 0, nullptr, QTransform(), nesting))
-                     .first;
-        if (!it->second.isEmpty())
+        if (it == hitShapes_.end()) {
+            QPainterPath shape = outline(ch, 0, nullptr, QTransform(), nesting);
+            if (dropped_)
+                break; // cut short: not kept
+            it = hitShapes_.emplace(ch.button.get(), std::move(shape)).first;
+        }
+        if (!it->second.isEmpty() && spend(static_cast<size_t>(it->second.elementCount())))
             hits_.push_back({world.map(it->second), &ch.button->onRelease, ch.button.get()});
         break;
     }
     case Character::Kind::kBitmap: {
         // A bitmap placed by itself: one pixel is 20 twips.
+        const QTransform place = QTransform::fromScale(20, 20) * world;
+        if (!spend(4, place.mapRect(QRectF(0, 0, ch.bitmap->width, ch.bitmap->height))))
+            break;
         QImage img = imageOf(*ch.bitmap, cx);
         if (!img.isNull()) {
-            painter_->setTransform(QTransform::fromScale(20, 20) * world);
+            painter_->setTransform(fitToBitmap(*ch.bitmap, img) * place);
             painter_->drawImage(QPointF(0, 0), img);
         }
         break;
@@ -756,7 +851,11 @@ void Renderer::drawInstance(const Instance& inst, const QTransform& world, const
         return;
     }
     // The object is drawn alone on a layer of the device's size, which is then
-    // filtered and blended onto what lies below it.
+    // filtered and blended onto what lies below it: each step goes over all of it.
+    const size_t passes = 2 + (filtered ? inst.filters->size() : 0);
+    for (size_t i = 0; i < passes; ++i)
+        if (!spend(0, frame_))
+            return;
     ++layers_;
     QImage layer(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -781,24 +880,37 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
     struct Mask {
         uint16_t clipDepth;
         QPainterPath path; // device coordinates
+        size_t cost;       // of clipping to it, which rasterises it
     };
     std::vector<Mask> masks;
     QPainter& p = *painter_;
     for (const auto& [depth, inst] : t.displayList) {
+        if (dropped_)
+            return;
         masks.erase(std::remove_if(masks.begin(), masks.end(),
                                    [d = depth](const Mask& m) { return m.clipDepth < d; }),
                     masks.end());
         const QTransform local = toQt(inst.matrix) * world;
         if (inst.clipDepth) {
-            if (inst.character)
-                masks.push_back({inst.clipDepth, outline(*inst.character, inst.ratio,
-                                                         inst.sprite.get(), local, nesting)});
+            if (inst.character) {
+                QPainterPath path =
+                    outline(*inst.character, inst.ratio, inst.sprite.get(), local, nesting);
+                const size_t cost = rasterCost(costOf(path), QTransform());
+                const size_t clipCost =
+                    cost > SIZE_MAX / kClipWeight ? SIZE_MAX : cost * kClipWeight;
+                masks.push_back({inst.clipDepth, std::move(path), clipCost});
+            }
             continue;
         }
         if (masks.empty()) {
             drawInstance(inst, local, cx * inst.cxform, nesting);
             continue;
         }
+        size_t clipCost = 0;
+        for (const Mask& m : masks)
+            clipCost = m.cost > SIZE_MAX - clipCost ? SIZE_MAX : clipCost + m.cost;
+        if (!spend(clipCost))
+            return;
         p.save();
         p.setTransform(QTransform());
         for (const Mask& m : masks)
@@ -808,14 +920,18 @@ void Renderer::drawList(const TimelineState& t, const QTransform& world, const C
     }
 }
 
-void Renderer::render(const Player& player, QPainter& painter, const QRect& viewport,
+bool Renderer::render(const Player& player, QPainter& painter, const QRect& viewport,
                       bool antialias) {
     painter_ = &painter;
     antialias_ = antialias;
-    drawCalls_ = 0;
+    work_ = Work();
+    dropped_ = false;
+    const QPaintDevice* device = painter.device();
+    frame_ = device ? QRectF(0, 0, device->width(), device->height()) : QRectF(viewport);
     layers_ = 0;
     hits_.clear();
     const Rgba bg = movie_->background;
+    spend(0, viewport);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, antialias);
     painter.fillRect(viewport, QColor(bg.r, bg.g, bg.b));
@@ -836,6 +952,7 @@ void Renderer::render(const Player& player, QPainter& painter, const QRect& view
     }
     painter.restore();
     painter_ = nullptr;
+    return !dropped_;
 }
 
 QImage Renderer::renderImage(const Player& player, const QSize& size, bool antialias) {

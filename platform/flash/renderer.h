@@ -3,11 +3,13 @@
 #pragma once
 
 #include "platform/flash/movie.h"
+#include "platform/flash/tint_cache.h"
 
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -27,9 +29,22 @@ class Renderer {
     ~Renderer();
 
     // Fills `viewport` with the background and draws the stage scaled to show
-    // all of it, aspect kept, centred ("ShowAll").
-    void render(const Player& player, QPainter& painter, const QRect& viewport, bool antialias);
+    // all of it, aspect kept, centred ("ShowAll"). False when the frame was
+    // dropped: its work went over the frame's budget (limits.h) or it was
+    // cancelled; what the painter holds then is unfinished.
+    bool render(const Player& player, QPainter& painter, const QRect& viewport, bool antialias);
     QImage renderImage(const Player& player, const QSize& size, bool antialias);
+    // Whether the last render was dropped.
+    bool dropped() const { return dropped_; }
+    // The work the last render did, in the units of the frame's budget.
+    struct Work {
+        size_t segments = 0;
+        uint64_t pixels = 0;
+    };
+    const Work& work() const { return work_; }
+    // Drawing stops, and the frame is dropped, once `*flag` is true; it is
+    // read between the pieces drawn, from any thread. Null for none.
+    void setCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
     // The stage-to-device transform of the last render.
     const QTransform& stageTransform() const { return stage_; }
@@ -53,6 +68,11 @@ class Renderer {
 
   private:
     struct ShapePaths;
+
+    // Counts work against the frame's budget before it is done; false, from
+    // then on for the whole frame, once it would go over or the frame is
+    // cancelled. `area` is in device pixels, cut to the frame.
+    bool spend(size_t segments, const QRectF& area = QRectF());
     struct MorphCache;
 
     void drawList(const TimelineState& t, const QTransform& world, const ColorTransform& cx,
@@ -78,7 +98,8 @@ class Renderer {
     // set to `world`, paints next.
     QBrush gradientBrush(const FillStyle& fill, const ColorTransform& cx, const QTransform& world,
                          const QRectF& reach);
-    QImage bitmapImage(uint16_t id, const ColorTransform& cx);
+    // Also sets `fit`, which maps the image onto the bitmap's pixels.
+    QImage bitmapImage(uint16_t id, const ColorTransform& cx, QTransform& fit);
     QImage imageOf(const Bitmap& bitmap, const ColorTransform& cx);
 
     std::shared_ptr<const Movie> movie_;
@@ -87,14 +108,17 @@ class Renderer {
     bool antialias_ = true;
     const Button* hover_ = nullptr;
     bool pressed_ = false;
-    size_t drawCalls_ = 0;
+    Work work_;
+    bool dropped_ = false;
+    QRectF frame_; // the device's pixels
+    const std::atomic<bool>* cancel_ = nullptr;
     int layers_ = 0;
     QImage* layer_ = nullptr; // the layer being drawn on, if any
     std::vector<HitArea> hits_;
     std::unordered_map<const Shape*, std::unique_ptr<ShapePaths>> shapeCache_;
     std::unordered_map<const MorphShape*, std::unique_ptr<MorphCache>> morphCache_;
     std::unordered_map<const Bitmap*, QImage> bitmaps_;
-    std::unordered_map<const Bitmap*, std::vector<std::pair<ColorTransform, QImage>>> tinted_;
+    TintCache tints_;
     std::unordered_map<const Font*, std::unordered_map<uint16_t, uint32_t>> glyphIndex_;
     std::unordered_map<const Button*, QPainterPath> hitShapes_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/flash/movie.h"
+#include "platform/flash/parse_budget.h"
 
 #include <map>
 #include <vector>
@@ -11,7 +12,9 @@ namespace swf::detail {
 
 class ShapeBuilder {
   public:
-    explicit ShapeBuilder(Shape& out) : out_(out) {}
+    // With a budget, every edge, path command and working copy counts against
+    // it; what does not fit is left out (the reader stops at a spent budget).
+    explicit ShapeBuilder(Shape& out, Budget* budget = nullptr) : out_(out), budget_(budget) {}
 
     // 1-based indices into the shape's fills and lines, 0 = none.
     void setStyles(uint32_t fill0, uint32_t fill1, uint32_t line);
@@ -27,7 +30,11 @@ class ShapeBuilder {
     };
 
   private:
+    template <class T> bool push(std::vector<T>& to, T v);
+
     Shape& out_;
+    Budget* budget_;
+    size_t edgeBytes_ = 0; // taken for fills_, given back as the layer is flushed
     std::map<uint32_t, std::vector<Edge>> fills_; // by style index, drawn in that order
     std::vector<Path> strokes_;
     uint32_t fill0_ = 0, fill1_ = 0, line_ = 0;

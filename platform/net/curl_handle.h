@@ -27,8 +27,13 @@ class CurlHandle {
     CURL* get() const { return curl_; }
     explicit operator bool() const { return curl_ != nullptr; }
 
+    // Runs the exchange set on the handle, as curl_easy_perform does; the
+    // connection it leaves open serves the next perform on this handle.
+    CURLcode perform();
+
   private:
     CURL* curl_ = nullptr;
+    CURLM* multi_ = nullptr; // holds the open connections between performs
 };
 
 } // namespace net

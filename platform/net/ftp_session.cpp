@@ -99,20 +99,17 @@ bool FtpSession::connect(const std::string& server, const std::string& user,
         return false;
     CURL* c = state_->curl->get();
     const std::string url = "ftp://" + authority + "/";
-    // The login is checked on a connection of its own, and the get logs in
-    // afresh: on a connection it re-uses, libcurl (7.88) can sit out its whole
-    // one-second wait before it takes the reply to EPSV, for every passive get.
     bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
               curl_easy_setopt(c, CURLOPT_FTPPORT, passive ? nullptr : "-") == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_NOBODY, 1L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK;
+              curl_easy_setopt(c, CURLOPT_NOBODY, 1L) == CURLE_OK;
     if (ok && !user.empty())
         ok = curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str()) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str()) == CURLE_OK;
     if (!ok)
         return false;
     // Logs in: a refused login fails here, as the platform's connect does.
-    const CURLcode rc = curl_easy_perform(c);
+    // The get goes over the same connection (CurlHandle::perform).
+    const CURLcode rc = state_->curl->perform();
     if (rc != CURLE_OK) {
         TRACE("net", "FTP connect to %s failed: %s", authority.c_str(), curl_easy_strerror(rc));
         return false;
@@ -144,7 +141,7 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, store) != CURLE_OK ||
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink) != CURLE_OK)
         return false;
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = state_->curl->perform();
     if (rc != CURLE_OK) {
         TRACE("net", "FTP get %s failed: %s", remoteFile.c_str(), curl_easy_strerror(rc));
         return false;

@@ -6,6 +6,7 @@
 #include "player/main/window/frm_main.h"
 #include "player/main/window/image_button.h"
 #include "player/main/window/playlist_view.h"
+#include "player/main/window/progress_bar.h"
 #include "player/mpris/mpris_service.h"
 
 #include <QApplication>
@@ -37,19 +38,35 @@ MprisSeams seamsFor(frmMain& window, DesktopControl& desktop) {
     return seams;
 }
 
+std::unique_ptr<MprisService> serviceOn(QDBusConnection bus) {
+    auto mpris = std::make_unique<MprisService>();
+    return mpris->registerOn(std::move(bus)) ? std::move(mpris) : nullptr;
+}
+
 } // namespace
 
 DesktopControl::DesktopControl(frmMain& window, QDBusConnection bus)
+    : DesktopControl(window, serviceOn(std::move(bus))) {
+    answerHeldCalls();
+}
+
+DesktopControl::DesktopControl(frmMain& window, std::unique_ptr<MprisService> mpris)
     : window_(window), intents_(window.logic(), window, window.lstFiles()) {
     installKeys(
         window, [&window](int i) -> QWidget* { return &window.imgControl(i); }, intents_);
+    // The position bar as a slider: keyboard and screen readers move it as the keys do.
+    ProgressBar& bar = window.progressBar();
+    bar.positionMs = [this] { return intents_.positionMs(); };
+    bar.lengthMs = [this] { return intents_.lengthMs(); };
+    bar.seekMs = [this](int64_t position) { intents_.seekTo(position); };
+    bar.stepMs = kSeekStepMs;
     new DropTarget(window,
                    [this](const std::vector<std::string>& paths) { addFiles(paths, false); });
 
-    auto mpris = std::make_unique<MprisService>(intents_, seamsFor(window, *this));
-    if (!mpris->registerOn(std::move(bus)))
+    if (!mpris)
         return;
     mpris_ = std::move(mpris);
+    mpris_->attach(intents_, seamsFor(window, *this));
     MprisService* service = mpris_.get();
     window.logic().Commands().onDispatched = [service] { service->refresh(); };
     window.logic().Timer().onSeek = [service](int64_t position) { service->seeked(position); };
@@ -62,10 +79,18 @@ DesktopControl::DesktopControl(frmMain& window, QDBusConnection bus)
 }
 
 DesktopControl::~DesktopControl() {
+    ProgressBar& bar = window_.progressBar();
+    bar.positionMs = bar.lengthMs = nullptr;
+    bar.seekMs = nullptr;
     if (mpris_) {
         window_.logic().Commands().onDispatched = nullptr;
         window_.logic().Timer().onSeek = nullptr;
     }
+}
+
+void DesktopControl::answerHeldCalls() {
+    if (mpris_)
+        mpris_->answerHeldCalls();
 }
 
 void DesktopControl::addFiles(const std::vector<std::string>& paths, bool play) {

@@ -20,6 +20,9 @@ class DesktopControl {
   public:
     // bus may be unconnected: the player then runs without MPRIS, silently.
     DesktopControl(frmMain& window, QDBusConnection bus);
+    // mpris: on the bus already and holding its calls (startOnBus), or null.
+    // They are answered from answerHeldCalls() on.
+    DesktopControl(frmMain& window, std::unique_ptr<MprisService> mpris);
     ~DesktopControl();
     DesktopControl(const DesktopControl&) = delete;
     DesktopControl& operator=(const DesktopControl&) = delete;
@@ -27,6 +30,9 @@ class DesktopControl {
     // Appends the MP3s the absolute paths stand for, as "Open Files" does, and
     // starts the first of them when play is set.
     void addFiles(const std::vector<std::string>& paths, bool play);
+    // Answers the bus calls that came while the player was starting (files
+    // other starts handed over among them), in order, and later ones as they come.
+    void answerHeldCalls();
 
     PlayerIntents& intents() { return intents_; }
     // Null when the player is not on a bus.

@@ -15,6 +15,7 @@
 #include "player/main/window/playlist_view.h"
 #include "player/main/window/qt_setup.h"
 #include "player/mpris/handover.h"
+#include "player/mpris/mpris_service.h"
 
 #include <QApplication>
 
@@ -41,15 +42,26 @@ class ExitAfterFirstPaint : public QObject {
 int main(int argc, char** argv) {
     tunavo::prepareQt();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tunavo"));
-    // Docks and task bars find the icon through the desktop entry of this name.
+    // Docks and task bars tie the window to its desktop entry: on X11 through
+    // its class (the application name), on Wayland through its app id.
+    QApplication::setApplicationName(QStringLiteral(TUNAVO_WM_CLASS));
     QGuiApplication::setDesktopFileName(QStringLiteral(TUNAVO_APP_ID));
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
 
+    // Before anything shows: of starts at the same moment one becomes the
+    // player, and the others hand it their files.
     const std::vector<std::string> files = tunavo::commandLinePaths(argc, argv);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!files.empty() && tunavo::handOver(bus, files))
+    auto mpris = std::make_unique<tunavo::MprisService>();
+    switch (tunavo::startOnBus(*mpris, QDBusConnection::sessionBus(), files)) {
+    case tunavo::BusStart::kHandedOver:
         return 0;
+    case tunavo::BusStart::kNoBus:
+        mpris.reset();
+        break;
+    case tunavo::BusStart::kPlayer:
+    case tunavo::BusStart::kOtherPlayer:
+        break;
+    }
 
     // A drive letter, once given, stays with its mount from run to run.
     files::rememberDriveLettersIn(com::reg::defaultRegistryPath());
@@ -74,11 +86,13 @@ int main(int argc, char** argv) {
     ExitAfterFirstPaint exitFilter;
     if (const char* v = std::getenv("TUNAVO_EXIT_AFTER_PAINT"); v && *v == '1')
         window.installEventFilter(&exitFilter);
-    tunavo::DesktopControl desktop(window, bus);
+    tunavo::DesktopControl desktop(window, std::move(mpris));
     window.show();
     // A banner nobody can see need not move.
     tunavo::WindowCover cover(window, [swfCtrl](bool covered) { swfCtrl->setCovered(covered); });
     if (!files.empty())
         desktop.addFiles(files, true);
+    // Files that other starts handed over meanwhile come after this start's own.
+    desktop.answerHeldCalls();
     return app.exec();
 }

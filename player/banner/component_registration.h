@@ -6,9 +6,10 @@
 
 namespace tunavo {
 
-// When Brelix.KwFile is not in the user's registry, calls DllRegisterServer
-// of the library at libraryPath, as regsvr does. Quiet like the rest of the
-// ad machinery; true when the ProgID is registered afterwards.
+// When Brelix.KwFile is not in the user's registry, or the library it was
+// registered with is no longer there, calls DllRegisterServer of the library
+// at libraryPath, as regsvr does. Quiet like the rest of the ad machinery;
+// true when the ProgID is registered with a library that exists afterwards.
 bool registerComponentIfMissing(const std::string& libraryPath);
 
 } // namespace tunavo

@@ -115,11 +115,13 @@ void frmExplore::buildMenus(QMenuBar* menuBar) {
 void frmExplore::buildControls(QWidget* client) {
     explorer_ = new ExplorerView(images_, client);
     explorer_->setGeometry(0, px(120), px(4335), px(5985));
+    explorer_->setAccessibleName(QStringLiteral("Folders")); // for screen readers
     explorer_->NodeClick = [this](int index) { Explorer_NodeClick(index); };
     explorer_->Expand = [this](int index) { Explorer_Expand(index); };
 
     fileList_ = new FileListView(client);
     fileList_->setGeometry(px(4440), px(110), px(5175), px(6015));
+    fileList_->setAccessibleName(QStringLiteral("MP3 files"));
     fileList_->setColumnWidth(0, px(3640));
     fileList_->setColumnWidth(1, px(1440));
 

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <utility>
+
 #include <unistd.h>
 
 namespace tunavo {
@@ -210,42 +212,81 @@ QString titleOf(const std::string& fileName) {
 
 } // namespace
 
-MprisService::MprisService(PlayerIntents& intents, MprisSeams seams, QObject* parent)
-    : QDBusVirtualObject(parent), intents_(intents), seams_(std::move(seams)),
-      bus_(QStringLiteral("")) {
+MprisService::MprisService(QObject* parent) : QDBusVirtualObject(parent), bus_(QStringLiteral("")) {
     publishSoon_.setSingleShot(true);
     connect(&publishSoon_, &QTimer::timeout, this, &MprisService::publish);
 }
 
+MprisService::MprisService(PlayerIntents& intents, MprisSeams seams, QObject* parent)
+    : MprisService(parent) {
+    attach(intents, std::move(seams));
+    answerHeldCalls();
+}
+
 MprisService::~MprisService() {
-    if (!serviceName_.isEmpty()) {
-        bus_.unregisterObject(QLatin1String(kMprisPath));
+    if (!serviceName_.isEmpty())
         bus_.unregisterService(serviceName_);
-    }
+    if (listening_)
+        bus_.unregisterObject(QLatin1String(kMprisPath));
 }
 
 bool MprisService::registerOn(QDBusConnection bus) {
-    if (!bus.isConnected() ||
+    if (!listenOn(std::move(bus)))
+        return false;
+    return claimName() || takeInstanceName();
+}
+
+bool MprisService::listenOn(QDBusConnection bus) {
+    if (listening_ || !bus.isConnected() ||
         !bus.registerVirtualObject(QLatin1String(kMprisPath), this, QDBusConnection::SingleNode))
         return false;
-    QString name = QLatin1String(kMprisService);
-    if (!bus.registerService(name)) {
-        name += QStringLiteral(".instance") + QString::number(getpid());
-        if (!bus.registerService(name)) {
-            bus.unregisterObject(QLatin1String(kMprisPath));
-            return false;
-        }
-    }
-    bus_ = bus;
-    serviceName_ = name;
-    for (const Property& p : kPropertyTable)
-        if (p.signalled)
-            published_[Key(p)] = p.get(*this);
+    bus_ = std::move(bus);
+    listening_ = true;
     return true;
 }
 
+bool MprisService::claimName() {
+    return takeName(QLatin1String(kMprisService));
+}
+
+bool MprisService::takeInstanceName() {
+    if (takeName(QLatin1String(kMprisService) + QStringLiteral(".instance") +
+                 QString::number(getpid())))
+        return true;
+    if (listening_)
+        bus_.unregisterObject(QLatin1String(kMprisPath));
+    listening_ = false;
+    return false;
+}
+
+bool MprisService::takeName(const QString& name) {
+    // Qt asks for it with DBUS_NAME_FLAG_DO_NOT_QUEUE: the bus gives it to
+    // exactly one of the processes asking at once, and the others hear so.
+    if (!listening_ || !serviceName_.isEmpty() || !bus_.registerService(name))
+        return false;
+    serviceName_ = name;
+    return true;
+}
+
+void MprisService::attach(PlayerIntents& intents, MprisSeams seams) {
+    intents_ = &intents;
+    seams_ = std::move(seams);
+    for (const Property& p : kPropertyTable)
+        if (p.signalled)
+            published_[Key(p)] = p.get(*this);
+}
+
+void MprisService::answerHeldCalls() {
+    if (!intents_)
+        return;
+    holding_ = false;
+    const QList<QDBusMessage> held = std::exchange(held_, {});
+    for (const QDBusMessage& message : held)
+        handle(message);
+}
+
 void MprisService::refresh() {
-    if (serviceName_.isEmpty())
+    if (serviceName_.isEmpty() || !intents_)
         return;
     // Now, not later: the open track's row may be cleared away before then,
     // and its metadata must outlive it.
@@ -290,10 +331,10 @@ QDBusObjectPath MprisService::trackId() {
 }
 
 QVariantMap MprisService::metadata() {
-    const TrackInfo track = intents_.Track();
+    const TrackInfo track = intents_->Track();
     if (track.row == 0) {
         // The open track's row was cleared away: it still sounds as it was.
-        if (intents_.status() != PlaybackStatus::kStopped && !trackMetadata_.isEmpty())
+        if (intents_->status() != PlaybackStatus::kStopped && !trackMetadata_.isEmpty())
             return trackMetadata_;
         track_ = TrackKey();
         trackMetadata_.clear();
@@ -341,6 +382,10 @@ bool MprisService::event(QEvent* event) {
 }
 
 void MprisService::handle(const QDBusMessage& message) {
+    if (holding_) {
+        held_.append(message);
+        return;
+    }
     const QString interface = message.interface();
     const QString member = message.member();
     const Args args = message.arguments();

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QList>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -34,6 +36,9 @@ struct MprisSeams {
 
 class MprisService final : public QDBusVirtualObject {
   public:
+    // A service for a player still starting: every call it gets is held, in
+    // the order it came, until answerHeldCalls().
+    explicit MprisService(QObject* parent = nullptr);
     MprisService(PlayerIntents& intents, MprisSeams seams, QObject* parent = nullptr);
     ~MprisService() override;
 
@@ -41,7 +46,20 @@ class MprisService final : public QDBusVirtualObject {
     // player holds that, under a name of its own as MPRIS says. False when
     // there is no bus to be on.
     bool registerOn(QDBusConnection bus);
+    // The steps of registerOn, for a start that claims the name before its
+    // window exists. listenOn takes calls to the player's object on bus (false
+    // without a bus); then claimName asks for the well-known name, never
+    // queueing for it (false while another holds it), or takeInstanceName
+    // takes one of this process's own.
+    bool listenOn(QDBusConnection bus);
+    bool claimName();
+    bool takeInstanceName();
     const QString& serviceName() const { return serviceName_; }
+
+    // The player the calls reach, once it exists.
+    void attach(PlayerIntents& intents, MprisSeams seams);
+    // Answers the calls held so far, in order, and every later one as it comes.
+    void answerHeldCalls();
 
     // The player's state may have changed: once the current event is done,
     // the properties that did change are signalled, in one signal each
@@ -55,7 +73,7 @@ class MprisService final : public QDBusVirtualObject {
     QString introspect(const QString& path) const override;
 
     // What the member tables read.
-    PlayerIntents& intents() { return intents_; }
+    PlayerIntents& intents() { return *intents_; }
     const MprisSeams& seams() const { return seams_; }
     QVariantMap metadata();
     QDBusObjectPath trackId();
@@ -73,10 +91,15 @@ class MprisService final : public QDBusVirtualObject {
         }
     };
 
-    PlayerIntents& intents_;
+    bool takeName(const QString& name);
+
+    PlayerIntents* intents_ = nullptr;
     MprisSeams seams_;
     QDBusConnection bus_;
+    bool listening_ = false;
     QString serviceName_;
+    bool holding_ = true;
+    QList<QDBusMessage> held_;
     QVariantMap published_; // "interface.name" -> the value last signalled
     QTimer publishSoon_;    // single shot, no delay: running while a publish is due
     // The track the metadata names: a new one gets the next number for its id.

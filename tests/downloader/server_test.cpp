@@ -55,7 +55,7 @@ class Server : public testing::Test {
         const auto parsed = com::reg::parseRegistryText(readFile(file));
         EXPECT_TRUE(parsed.complete);
         std::map<std::string, std::string> out;
-        for (const auto& k : parsed.keys)
+        for (const auto& k : parsed.keys.list())
             out[k.path] = k.value.value_or("");
         return out;
     }
@@ -169,6 +169,64 @@ TEST_F(Server, CanUnloadOnlyWithNoObjectLockOrHeldFactory) {
     f->Release();
     f->Release();
     EXPECT_EQ(canUnload(), com::S_OK);
+}
+
+// Server locks are counted apart from objects: an unlock without its lock
+// neither takes a live object's hold away (the library would be unloaded under
+// it) nor cancels a later lock.
+TEST_F(Server, ServerLockIsCountedApartFromObjects) {
+    enum Op { Create, Release, Lock, Unlock };
+    struct Step {
+        Op op;
+        com::HRESULT canUnloadAfter;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"unlock without lock, object alive",
+         {{Create, com::S_FALSE}, {Unlock, com::S_FALSE}, {Release, com::S_OK}}},
+        {"lock, then the object released",
+         {{Lock, com::S_FALSE},
+          {Create, com::S_FALSE},
+          {Release, com::S_FALSE},
+          {Unlock, com::S_OK}}},
+        {"both",
+         {{Unlock, com::S_OK},
+          {Unlock, com::S_OK},
+          {Lock, com::S_FALSE},
+          {Create, com::S_FALSE},
+          {Unlock, com::S_FALSE},
+          {Unlock, com::S_FALSE},
+          {Release, com::S_OK},
+          {Lock, com::S_FALSE},
+          {Unlock, com::S_OK}}},
+    };
+    const auto canUnload = lib->canUnloadNow();
+    for (const Row& r : rows) {
+        ASSERT_EQ(canUnload(), com::S_OK) << r.name;
+        std::vector<com::IUnknown*> objects;
+        for (std::size_t i = 0; i < r.steps.size(); ++i) {
+            com::IClassFactory* f = factory();
+            ASSERT_NE(f, nullptr);
+            switch (r.steps[i].op) {
+            case Create:
+                objects.push_back(nullptr);
+                ASSERT_EQ(f->CreateInstance(nullptr, brelix::IID_IKwFile,
+                                            reinterpret_cast<void**>(&objects.back())),
+                          com::S_OK);
+                break;
+            case Release:
+                objects.back()->Release();
+                objects.pop_back();
+                break;
+            default:
+                EXPECT_EQ(f->LockServer(r.steps[i].op == Lock), com::S_OK);
+            }
+            f->Release();
+            EXPECT_EQ(canUnload(), r.steps[i].canUnloadAfter) << r.name << ", step " << i;
+        }
+    }
 }
 
 // Creation by ProgID through the registry file and dlopen, as the player does it.
@@ -487,7 +545,7 @@ TEST(Registration, ConcurrentProcessesLeaveAWellFormedRegistry) {
     // The race may leave a written-if-absent key without its value, as it
     // would on any registry; the keys and the always-written values are whole.
     std::map<std::string, std::string> got;
-    for (const auto& k : parsed.keys)
+    for (const auto& k : parsed.keys.list())
         got[k.path] = k.value.value_or("");
     auto expected = fiveEntries();
     ASSERT_EQ(got.size(), expected.size());

@@ -1,5 +1,8 @@
 #include "player/main/window/caption_bar.h"
 
+#include "player/main/window/push_control.h"
+
+#include <QApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,14 +14,18 @@ namespace tunavo {
 
 namespace {
 
-class CaptionButton : public QWidget {
+class CaptionButton : public PushControl {
   public:
     CaptionButton(bool isClose, std::function<void()> action, QWidget* parent)
-        : QWidget(parent), isClose_(isClose), action_(std::move(action)) {
+        : PushControl(parent), isClose_(isClose), action_(std::move(action)) {
         setAttribute(Qt::WA_Hover);
-        setToolTip(isClose ? QStringLiteral("Close") : QStringLiteral("Minimize"));
+        const QString name = isClose ? QStringLiteral("Close") : QStringLiteral("Minimize");
+        setToolTip(name);
+        setAccessibleName(name);
         setFixedSize(17, 15);
     }
+
+    void press() override { action_(); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -38,6 +45,7 @@ class CaptionButton : public QWidget {
         } else {
             p.drawLine(c + QPointF(-4, 3), c + QPointF(4, 3));
         }
+        focusFrame_.paint(p, *this);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -59,6 +67,10 @@ CaptionBar::CaptionBar(const QString& title, QWidget* window)
         false, [this] { window_->showMinimized(); }, this);
     close_ = new CaptionButton(
         true, [this] { window_->close(); }, this);
+    startSystemMove = [this] {
+        QWindow* handle = window_->windowHandle();
+        return handle && handle->startSystemMove();
+    };
     minimise_->setObjectName(QStringLiteral("MinimiseButton"));
     close_->setObjectName(QStringLiteral("CloseButton"));
 }
@@ -89,19 +101,30 @@ void CaptionBar::paintEvent(QPaintEvent*) {
 void CaptionBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    // Let the window manager move the window where it can; else follow the pointer.
-    if (QWindow* handle = window_->windowHandle(); handle && handle->startSystemMove())
-        return;
-    dragging_ = true;
-    grabOffset_ = event->globalPosition().toPoint() - window_->frameGeometry().topLeft();
+    pressed_ = true;
+    pressAt_ = event->globalPosition().toPoint();
 }
 
 void CaptionBar::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_)
-        window_->move(event->globalPosition().toPoint() - grabOffset_);
+    const QPoint at = event->globalPosition().toPoint();
+    if (dragging_) {
+        window_->move(at - grabOffset_);
+        return;
+    }
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton) ||
+        (at - pressAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    pressed_ = false;
+    // Let the window manager move the window where it can; else follow the pointer.
+    if (startSystemMove && startSystemMove())
+        return;
+    dragging_ = true;
+    grabOffset_ = pressAt_ - window_->frameGeometry().topLeft();
+    window_->move(at - grabOffset_);
 }
 
 void CaptionBar::mouseReleaseEvent(QMouseEvent*) {
+    pressed_ = false;
     dragging_ = false;
 }
 

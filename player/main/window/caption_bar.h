@@ -1,9 +1,17 @@
 // The window's own caption bar: title, minimise and close; dragging it moves
 // the window. The window is frameless so that its rounded outline takes in
 // the caption as well.
+//
+// The move starts only once the pressed pointer has gone the drag distance:
+// a window manager told to move at the press itself (_NET_WM_MOVERESIZE)
+// stays in its move mode when the release comes before it has grabbed the
+// pointer (openbox does), so that a click would leave the window stuck to
+// the pointer.
 #pragma once
 
 #include <QWidget>
+
+#include <functional>
 
 namespace tunavo {
 
@@ -13,6 +21,10 @@ class CaptionBar : public QWidget {
 
     QWidget* minimiseButton() const { return minimise_; }
     QWidget* closeButton() const { return close_; }
+
+    // Hands the move to the window system; false where it cannot take it,
+    // and the bar then moves the window itself. The window's own by default.
+    std::function<bool()> startSystemMove;
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -26,7 +38,9 @@ class CaptionBar : public QWidget {
     QWidget* window_;
     QWidget* minimise_;
     QWidget* close_;
-    bool dragging_ = false;
+    bool pressed_ = false;  // the left button went down on the bar, no move yet
+    bool dragging_ = false; // the bar moves the window itself
+    QPoint pressAt_;        // global, where the button went down
     QPoint grabOffset_;
 };
 

@@ -1,9 +1,12 @@
 #include "player/main/window/client_surface.h"
 
 #include "player/main/window/frm_main_layout.h"
+#include "player/main/window/level_indicator.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace tunavo {
 
@@ -43,6 +46,13 @@ ClientSurface::ClientSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     lights_.fill(kBlack);
     volume_.fill(kVolumeUnlit);
+    volumeLevel_ = new LevelIndicator(static_cast<int>(volume_.size()), this);
+    volumeLevel_->setObjectName(QStringLiteral("VolumeInd"));
+    volumeLevel_->setAccessibleName(QStringLiteral("Volume"));
+    QRect shapes;
+    for (const auto& r : layout::kVolumeInd)
+        shapes |= pixelRect(r);
+    volumeLevel_->setGeometry(shapes);
 }
 
 void ClientSurface::setLight(int index, Rgb colour) {
@@ -57,6 +67,8 @@ void ClientSurface::setVolumeInd(int index, Rgb colour) {
         return;
     volume_[index] = colour;
     update(pixelRect(layout::kVolumeInd[index]));
+    volumeLevel_->setLevel(
+        static_cast<int>(std::count(volume_.begin(), volume_.end(), kVolumeLit)));
 }
 
 void ClientSurface::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,7 @@
 // The client area's background: the drawn shapes and lines, the command
 // lights and the volume indicator. Pointer moves over it are the "leave" of
-// the button feedback.
+// the button feedback. The volume indicator's level is also a number that
+// screen readers read.
 #pragma once
 
 #include "player/main/logic/colours.h"
@@ -11,6 +12,8 @@
 #include <functional>
 
 namespace tunavo {
+
+class LevelIndicator;
 
 class ClientSurface : public QWidget {
   public:
@@ -30,6 +33,7 @@ class ClientSurface : public QWidget {
   private:
     std::array<Rgb, 9> lights_{};
     std::array<Rgb, 6> volume_{};
+    LevelIndicator* volumeLevel_; // the lit shapes, for screen readers
 };
 
 } // namespace tunavo

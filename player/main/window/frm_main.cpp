@@ -1,6 +1,8 @@
 #include "player/main/window/frm_main.h"
 
 #include "player/banner/ad_banner.h"
+#include "player/main/logic/transport.h"
+#include "player/main/window/accessible_controls.h"
 #include "player/main/window/artwork.h"
 #include "player/main/window/caption_bar.h"
 #include "player/main/window/caption_fit.h"
@@ -9,13 +11,16 @@
 #include "player/main/window/image_button.h"
 #include "player/main/window/playlist_view.h"
 #include "player/main/window/progress_bar.h"
+#include "player/main/window/screen_placement.h"
 #include "player/main/window/small_font.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #ifndef TUNAVO_SUPPORT_ADDRESS
 #define TUNAVO_SUPPORT_ADDRESS "support@tunavo.example"
@@ -57,16 +62,27 @@ QRect pixelRect(const layout::TwipRect& r) {
     return QRect(px(r.left), px(r.top), px(r.width), px(r.height));
 }
 
+// On Wayland a window's mask only limits where it takes input: the corners
+// outside the rounded outline are cut by painting nothing there on a window
+// that has an alpha channel. Elsewhere the mask shapes the window itself.
+bool maskOnlyTakesInput() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
 frmMain::frmMain(PlayerSeams seams, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint),
       fit_(std::make_unique<CaptionFit>()) {
     setObjectName(QStringLiteral("frmMain"));
+    installAccessibleControls();
     const QString title = QStringLiteral("Tunavo [" TUNAVO_SUPPORT_ADDRESS "]");
     setWindowTitle(title);
     setWindowIcon(appIcon());
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (maskOnlyTakesInput())
+        setAttribute(Qt::WA_TranslucentBackground);
+    else
+        setAttribute(Qt::WA_OpaquePaintEvent);
     resize(px(layout::kOuterWidth), px(layout::kOuterHeight));
 
     captionBar_ = new CaptionBar(title, this);
@@ -123,16 +139,34 @@ void frmMain::buildControls() {
     for (int i = 0; i < 16; ++i) {
         auto* button = new ImageButton(i, client_);
         button->setGeometry(pixelRect(layout::kButtons[i]));
-        if (layout::kToolTips[i])
+        if (layout::kToolTips[i]) {
             button->setToolTip(QString::fromLatin1(layout::kToolTips[i]));
+            button->setAccessibleName(button->toolTip());
+        } else {
+            button->setDecorative();
+            button->setAccessibleName(
+                QString::fromLatin1(layout::kBarEndNames[i == button::kBarLeft ? 0 : 1]));
+        }
         buttons_[i] = button;
     }
 
     bar_ = new ProgressBar(client_);
     bar_->setGeometry(pixelRect(layout::kProgressBar));
+    bar_->setAccessibleName(QStringLiteral("Position"));
 
     files_ = new PlaylistView(client_);
     files_->setGeometry(pixelRect(layout::kFiles));
+    files_->setAccessibleName(QStringLiteral("Playlist"));
+
+    // Tab goes through the caption's buttons, then the rest in reading order.
+    QWidget* previous = captionBar_->closeButton();
+    setTabOrder(captionBar_->minimiseButton(), previous);
+    for (int i : layout::kTabOrder) {
+        setTabOrder(previous, buttons_[i]);
+        previous = buttons_[i];
+    }
+    setTabOrder(previous, bar_);
+    setTabOrder(bar_, files_);
 
     // A quiet strip where the banner control goes.
     banner_ = new QWidget(client_);
@@ -156,7 +190,13 @@ void frmMain::Form_Load() {
     const double radius = layout::kRegionCorner / 2.0;
     p.drawRoundedRect(QRect(0, 0, w, h), radius, radius);
     p.end();
-    setMask(shape);
+    const QRegion region(shape);
+    setMask(region);
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        // The children that reach into the corners are cut there too.
+        for (QWidget* child : std::initializer_list<QWidget*>{captionBar_, client_})
+            child->setMask(region.translated(-child->pos()) & child->rect());
+    }
 
     player_->Load();
 }
@@ -264,6 +304,8 @@ void frmMain::paintEvent(QPaintEvent*) {
     }
     // The border around the client area; the mask rounds its corners.
     QPainter p(this);
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        p.setClipRegion(mask());
     p.fillRect(rect(), QColor(40, 44, 52));
     p.setPen(QColor(110, 116, 128));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -271,13 +313,20 @@ void frmMain::paintEvent(QPaintEvent*) {
 
 void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // One size: equal minimum and maximum hints tell the window manager so,
+    // and it offers no maximise (which would only move the window). They go
+    // on the native window alone, before it maps: the widget keeps snapping a
+    // wrong size back itself, width first (resizeEvent).
+    if (QWindow* handle = windowHandle()) {
+        const QSize one(px(layout::kOuterWidth), px(layout::kOuterHeight));
+        handle->setMinimumSize(one);
+        handle->setMaximumSize(one);
+    }
     if (centred_)
         return;
     centred_ = true;
-    if (QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    if (QScreen* s = screen())
+        move(placeOnScreen(frameGeometry().size(), s->availableGeometry()));
 }
 
 } // namespace tunavo

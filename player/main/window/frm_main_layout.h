@@ -61,6 +61,12 @@ inline constexpr const char* kToolTips[16] = {
     nullptr,    nullptr,         "Clear Playlist",  "Normal Play",
 };
 
+// The buttons that act, in reading order (row by row, left to right) for Tab;
+// the bar's two end pictures do nothing and are left out.
+inline constexpr int kTabOrder[14] = {0, 1, 2, 3, 4, 5, 10, 8, 9, 14, 6, 15, 7, 11};
+// What screen readers call the two end pictures.
+inline constexpr const char* kBarEndNames[2] = {"Position bar start", "Position bar end"};
+
 // speCommandLight(0..8): 105 x 60, 120 twips left of its button, level with its top.
 inline constexpr int kLightWidth = 105, kLightHeight = 60;
 inline constexpr TwipRect kLights[9] = {

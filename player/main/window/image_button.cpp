@@ -7,7 +7,7 @@
 
 namespace tunavo {
 
-ImageButton::ImageButton(int index, QWidget* parent) : QWidget(parent), index_(index) {
+ImageButton::ImageButton(int index, QWidget* parent) : PushControl(parent), index_(index) {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoMousePropagation);
     setObjectName(QStringLiteral("imgControl_%1").arg(index));
@@ -16,6 +16,12 @@ ImageButton::ImageButton(int index, QWidget* parent) : QWidget(parent), index_(i
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintButtonFace(p, index_, QRectF(rect()), down_);
+    focusFrame_.paint(p, *this);
+}
+
+void ImageButton::press() {
+    if (onClick)
+        onClick(index_);
 }
 
 void ImageButton::mouseMoveEvent(QMouseEvent*) {

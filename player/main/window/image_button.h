@@ -1,17 +1,20 @@
 // imgControl(i): a picture button that reports moves, presses and clicks.
 #pragma once
 
-#include <QWidget>
+#include "player/main/window/push_control.h"
 
 #include <functional>
 
 namespace tunavo {
 
-class ImageButton : public QWidget {
+class ImageButton : public PushControl {
   public:
     ImageButton(int index, QWidget* parent);
 
     std::function<void(int)> onMove, onPress, onClick;
+
+    // Space, Return or a screen reader: the click, as the keys table's keys do.
+    void press() override;
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace tunavo {
 
 namespace {
@@ -13,6 +15,9 @@ namespace {
 // Names are bytes on Linux and need not be UTF-8: each cell keeps the exact
 // bytes to play from, and shows them as best it can.
 constexpr int kBytesRole = Qt::UserRole;
+// The current cell, which the keyboard's focus and screen readers show: the
+// file name, since the path column is hidden.
+constexpr int kFocusColumn = sub_item::kFileName;
 
 void setCell(QTreeWidgetItem& row, int column, const std::string& text) {
     row.setText(column, QString::fromStdString(text));
@@ -38,12 +43,16 @@ PlaylistView::PlaylistView(QWidget* parent) : QTreeWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
-    setColumnWidth(1, layout::px(500));
     setColumnWidth(2, layout::px(3500));
     for (int hidden : {0, 3, 4})
         setColumnHidden(hidden, true);
 
     setFont(smallFont());
+    // 500 twips leave "Count." cut off between the header's margins: the
+    // column is as wide as the header needs to show it whole, measured with
+    // the header's font and style.
+    setColumnWidth(sub_item::kOrdinal,
+                   std::max(layout::px(500), header()->sectionSizeHint(sub_item::kOrdinal)));
     QPalette pal = palette();
     const QColor text(layout::kListText.r, layout::kListText.g, layout::kListText.b);
     for (auto role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window})
@@ -71,7 +80,7 @@ void PlaylistView::keepCurrentRow() {
         return;
     QTreeWidgetItem* row = currentItem() ? currentItem() : topLevelItem(0);
     const QSignalBlocker block(this);
-    setCurrentItem(row);
+    setCurrentItem(row, kFocusColumn);
     row->setSelected(true);
 }
 
@@ -95,7 +104,7 @@ int PlaylistView::currentIndex() const {
 
 void PlaylistView::selectRow(int index) {
     if (QTreeWidgetItem* row = Row(index)) {
-        setCurrentItem(row);
+        setCurrentItem(row, kFocusColumn);
         row->setSelected(true);
         scrollToItem(row);
     }

@@ -1,7 +1,9 @@
 #include "player/main/window/progress_bar.h"
 
+#include "player/main/window/focus_frame.h"
 #include "player/main/window/frm_main_layout.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,6 +49,7 @@ ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ProgressBar"));
     setAttribute(Qt::WA_NoMousePropagation);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ProgressBar::resizeEvent(QResizeEvent*) {
@@ -68,6 +71,7 @@ void ProgressBar::stroke(int endTwips) {
     constexpr double perPixel = layout::kTwipsPerPixel;
     const double x0 = layout::kBarStrokeStart / perPixel, x1 = endTwips / perPixel;
     const double y = layout::kBarStrokeY / perPixel;
+    tellValue();
     // Each second draws the stroke anew; a painter costs more than the stroke.
     if (strokeDirect(picture_, x0, x1, y, layout::kBarPenPx)) {
         update();
@@ -83,9 +87,23 @@ void ProgressBar::stroke(int endTwips) {
     update();
 }
 
+void ProgressBar::tellValue() {
+    // Only with a screen reader listening: the value costs a device query.
+    if (!QAccessible::isActive() || !positionMs)
+        return;
+    QAccessibleValueChangeEvent changed(this, positionMs() / 1000.0);
+    QAccessible::updateAccessibility(&changed);
+}
+
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, picture_);
+    focusFrame_.paint(p, *this);
+}
+
+void ProgressBar::focusInEvent(QFocusEvent* event) {
+    focusFrame_.focusIn(event->reason());
+    QWidget::focusInEvent(event);
 }
 
 void ProgressBar::mousePressEvent(QMouseEvent* event) {

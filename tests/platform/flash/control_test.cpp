@@ -1,16 +1,21 @@
 // The banner widget under the offscreen platform: loading, the empty strip,
-// Stop/Play, looping, clicks and the context menu.
+// Stop/Play, looping, clicks, the context menu, and a window that stays live
+// whatever the movie draws.
 #include "platform/flash/flash_control.h"
+#include "platform/flash/limits.h"
 #include "platform/flash/parser.h"
+#include "tests/platform/flash/heavy_drawing.h"
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +119,12 @@ class FlashControlTest : public ::testing::Test {
 
     QRgb centre() { return control_.grab().toImage().pixel(50, 25); }
 
+    // Frames are drawn off the window's thread: waits until the picture of
+    // what the movie shows now is on the strip.
+    bool settled() {
+        return QTest::qWaitFor([&] { return !control_.framePending(); }, 5000);
+    }
+
     QTemporaryDir dir_;
     flash::FlashControl control_;
 };
@@ -136,6 +147,7 @@ TEST_F(FlashControlTest, PlaysOnLoadStopsAndPlaysAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return control_.currentFrame() == 1; }, 2000));
     control_.Stop();
     const int stoppedAt = control_.currentFrame();
+    ASSERT_TRUE(settled());
     const QRgb colour = centre();
     QTest::qWait(150); // several frame periods
     EXPECT_EQ(control_.currentFrame(), stoppedAt);
@@ -174,6 +186,7 @@ TEST_F(FlashControlTest, StopInTheFirstFrameHoldsAndEmptyMovieUnloads) {
 TEST_F(FlashControlTest, ShowAllKeepsTheAspectAndCentres) {
     ASSERT_TRUE(load(write("m.swf", twoColourMovie(1))));
     control_.resize(300, 50); // the 2:1 stage becomes 100 x 50 in the middle
+    ASSERT_TRUE(settled());
     QImage img = control_.grab().toImage();
     EXPECT_TRUE(near(img.pixel(150, 25), kRed));
     EXPECT_TRUE(near(img.pixel(105, 25), kRed));
@@ -210,11 +223,14 @@ TEST_F(FlashControlTest, ButtonShowsOverAndDownStates) {
     QTest::mouseMove(&control_, QPoint(50, 25));
     ASSERT_TRUE(QTest::qWaitFor([&] { return near(centre(), kRed); }));
     QTest::mousePress(&control_, Qt::LeftButton, {}, QPoint(50, 25));
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(near(centre(), kBlue));
     QTest::mouseRelease(&control_, Qt::LeftButton, {}, QPoint(50, 25));
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(near(centre(), kRed));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&control_, &leave);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(near(centre(), QColor(0, 128, 0)));
 }
 
@@ -351,6 +367,7 @@ TEST_F(FlashControlTest, ScreenShowsTheFrameAsAFreshDrawingDoes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return control_.framesDrawn() == 24; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return control_.currentFrame() == 5; }, 5000));
     control_.Stop();
+    ASSERT_TRUE(settled());
     QApplication::processEvents();
     const QImage screen = control_.screen()
                               ->grabWindow(control_.winId())
@@ -365,6 +382,72 @@ TEST_F(FlashControlTest, ScreenShowsTheFrameAsAFreshDrawingDoes) {
     const QImage fresh =
         renderer.renderImage(player, QSize(337, 44), true).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(screen, fresh);
+}
+
+// Fires every 10 ms on the window's thread and keeps the worst lateness.
+class Beat {
+  public:
+    Beat() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            worst_ = std::max(worst_, now - last_ - 10);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(10);
+    }
+    qint64 worst() const { return worst_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0, worst_ = 0;
+};
+
+TEST_F(FlashControlTest, WindowThreadRunsOnWhileAHeavyMovieDraws) {
+    // Every frame a new picture of twice the frame's budget of pixels, each
+    // smoothed from a turned bitmap: the budget's worth alone takes a while.
+    control_.resize(800, 400);
+    QSignalSpy loaded(&control_, &flash::FlashControl::movieLoaded);
+    control_.setMovie(write("heavy.swf", heavy::turnedBitmaps(400, 50)));
+    // The first frame is dropped before the load reports: a while on a loaded machine.
+    ASSERT_TRUE(loaded.wait(30000));
+    Beat beat;
+    QTest::qWait(1500);
+    // Generous: what counts here is that nothing waits for a frame; the
+    // benchmark holds the real bound.
+    EXPECT_LT(beat.worst(), 300);
+    EXPECT_GT(control_.currentFrame(), 0); // the timeline runs on as well
+    control_.Stop();
+    const int frame = control_.currentFrame();
+    QTest::qWait(100);
+    EXPECT_EQ(control_.currentFrame(), frame);
+    EXPECT_FALSE(control_.ticking());
+}
+
+TEST_F(FlashControlTest, FrameOverTheBudgetLeavesTheLastOneShown) {
+    // Frame 1 red; frame 2 a blue stage over combs that cost a little more than the budget.
+    const int edges = 10000, times = static_cast<int>(swf::limits::kMaxFrameSegments / edges) + 8;
+    MovieWriter m(kStageW, kStageH, 50);
+    m.add(32, heavy::combShape(edges));
+    m.add(32, rectShape(2, 3, 0, 0, kStageW, kStageH, solid(255, 0, 0)));
+    m.add(32, rectShape(3, 3, 0, 0, kStageW, kStageH, solid(0, 0, 255)));
+    m.add(26, place(1, 2));
+    m.showFrame();
+    for (int i = 0; i < times; ++i)
+        m.add(26, heavy::placeAt(static_cast<uint16_t>(i + 2), 1, heavy::kCombScale, i * 10, 0));
+    m.add(26, place(60000, 3));
+    m.showFrame();
+    ASSERT_TRUE(load(write("m.swf", m.finish('C'))));
+    EXPECT_TRUE(near(centre(), kRed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control_.framesDrawn() == 2; }, 10000));
+    // Around the loop a few times: red throughout, and the dropped frame is not tried again.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(near(centre(), kRed)) << std::hex << centre();
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(control_.framesDrawn(), 2u);
 }
 
 } // namespace

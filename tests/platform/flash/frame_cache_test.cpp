@@ -1,9 +1,11 @@
 // Frames shown from the cache, and only their changed parts put on a screen
 // that keeps the frame before, give the pixels of a fresh full drawing.
 #include "platform/flash/frame_cache.h"
+#include "platform/flash/limits.h"
 #include "platform/flash/parser.h"
 #include "platform/flash/player.h"
 #include "platform/flash/renderer.h"
+#include "platform/flash/tint_cache.h"
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QPainter>
@@ -118,6 +120,73 @@ TEST(ChangedPixels, FindsEachChangedRunOfColumns) {
     EXPECT_FALSE(r.contains(QPoint(70, 10)));
     EXPECT_FALSE(r.contains(QPoint(3, 0)));
     EXPECT_EQ(r.boundingRect(), QRect(0, 4, 96, 12));
+}
+
+// Tinted copies stay within the cache's bytes however many bitmaps and tints
+// a movie draws; the least recently used make way, and one larger than the
+// whole cache is drawn once and not kept.
+TEST(TintCache, KeepsItsCopiesWithinItsBytes) {
+    swf::Bitmap bitmaps[3];
+    const QImage source(100, 100, QImage::Format_ARGB32_Premultiplied);
+    const size_t copy = static_cast<size_t>(source.sizeInBytes()) + swf::TintCache::kEntryBytes;
+    swf::TintCache cache(3 * copy);
+    auto tint = [](int n) {
+        swf::ColorTransform cx;
+        cx.add[0] = static_cast<int16_t>(n);
+        return cx;
+    };
+    for (const swf::Bitmap& bm : bitmaps)
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_FALSE(cache.tinted(bm, source, tint(n)).isNull());
+    EXPECT_EQ(cache.made(), 12u);
+    EXPECT_EQ(cache.copies(), 3u);
+    EXPECT_LE(cache.bytes(), 3 * copy);
+    // The last three are kept: drawn again, none is made anew; the first is.
+    for (int n = 2; n <= 4; ++n)
+        cache.tinted(bitmaps[2], source, tint(n));
+    EXPECT_EQ(cache.made(), 12u);
+    cache.tinted(bitmaps[0], source, tint(1));
+    EXPECT_EQ(cache.made(), 13u);
+    EXPECT_EQ(cache.copies(), 3u);
+
+    const QImage big(200, 200, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(cache.tinted(bitmaps[1], big, tint(9)).size(), big.size());
+    EXPECT_EQ(cache.copies(), 3u);
+    EXPECT_LE(cache.bytes(), 3 * copy);
+}
+
+// A bitmap with more pixels than one copy has is tinted at a reduced size, its
+// shape kept, so that a movie tinting big bitmaps many ways keeps its copies.
+TEST(TintCache, BigBitmapsAreTintedSmaller) {
+    swf::Bitmap bitmap;
+    QImage source(3000, 1000, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::white);
+    swf::TintCache cache(swf::limits::kMaxTintedBytes);
+    swf::ColorTransform cx;
+    cx.mul[0] = 0;
+    const QImage copy = cache.tinted(bitmap, source, cx);
+    EXPECT_LE(uint64_t(copy.width()) * copy.height(), swf::limits::kMaxTintedCopyPixels);
+    EXPECT_NEAR(double(copy.width()) / copy.height(), 3.0, 0.01);
+    EXPECT_EQ(copy.pixel(copy.width() - 1, copy.height() - 1), qRgb(0, 255, 255));
+}
+
+// A tint maps each channel of the unpremultiplied colour, alpha included.
+TEST(TintCache, TintsEachChannel) {
+    QImage source(2, 1, QImage::Format_ARGB32_Premultiplied);
+    source.setPixel(0, 0, qPremultiply(qRgba(200, 100, 50, 255)));
+    source.setPixel(1, 0, qPremultiply(qRgba(200, 100, 50, 128)));
+    swf::ColorTransform cx;
+    cx.mul[0] = 128; // red halved
+    cx.add[2] = 100; // blue up
+    cx.mul[3] = 512; // alpha doubled
+    const QImage out = swf::applyCxform(source, cx);
+    const QRgb opaque = out.pixel(0, 0), half = out.pixel(1, 0);
+    EXPECT_EQ(qRed(opaque), 100);
+    EXPECT_EQ(qGreen(opaque), 100);
+    EXPECT_EQ(qBlue(opaque), 150);
+    EXPECT_EQ(qAlpha(half), 255);
+    EXPECT_NEAR(qRed(half), 100, 2);
+    EXPECT_NEAR(qBlue(half), 150, 2);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Each tag family, built into a small movie and checked by the colour at known points.
+#include "platform/flash/limits.h"
 #include "tests/platform/flash/movie_fixtures.h"
 
 #include <QBuffer>
@@ -171,6 +172,63 @@ TEST(FlashRender, LosslessBitmapsInEveryFormat) {
         }
         SCOPED_TRACE(alpha ? "lossless2 colour-mapped" : "lossless colour-mapped");
         expectQuad(render(bitmapMovie(alpha ? 36 : 20, losslessBody(3, raw, 3))), 0);
+    }
+}
+
+// A bitmap larger than a tinted copy keeps is tinted at a reduced size and
+// still covers its whole place, whether drawn as a repeating fill, a clipped
+// fill or a character of its own.
+TEST(FlashRender, BigBitmapsTintedCoverTheirPlace) {
+    constexpr int kW = 1500, kH = 1000; // more pixels than one tinted copy has
+    static_assert(uint64_t{kW} * kH > swf::limits::kMaxTintedCopyPixels);
+    Bytes raw;
+    raw.reserve(size_t{kW} * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const QColor c =
+                y < kH / 2 ? (x < kW / 2 ? kRed : kGreen) : (x < kW / 2 ? kBlue : kWhite);
+            raw.insert(raw.end(),
+                       {0, static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                        static_cast<uint8_t>(c.blue())});
+        }
+    BitWriter bits;
+    bits.u16(1);
+    bits.u8(5);
+    bits.u16(kW);
+    bits.u16(kH);
+    bits.bytes(zlibBytes(raw));
+    const Bytes bitmap = bits.take();
+    // The bitmap over the whole stage, red taken out.
+    const swfw::Mat fit{kStageW / double(kW), 0, 0, kStageH / double(kH), 0, 0};
+    for (int how = 0; how < 3; ++how) {
+        MovieWriter m(kStageW, kStageH, 12);
+        m.add(20, bitmap);
+        swfw::Place p;
+        p.depth = 1;
+        p.characterId = 1;
+        p.hasCxform = true;
+        p.mul[0] = 0;
+        if (how < 2) {
+            swfw::Fill f;
+            f.kind = swfw::Fill::Kind::kBitmap;
+            f.bitmapId = 1;
+            f.m = fit;
+            f.clipped = how == 1;
+            m.add(32, rectShape(2, 3, 0, 0, kStageW, kStageH, f));
+            p.characterId = 2;
+        } else {
+            p.hasMatrix = true; // a bitmap's own pixel is 20 twips
+            p.m = {fit.a / 20, 0, 0, fit.d / 20, 0, 0};
+        }
+        m.add(26, swfw::placeObject2(p));
+        m.showFrame();
+        SCOPED_TRACE(how == 0 ? "repeating fill" : how == 1 ? "clipped fill" : "character");
+        const QImage img = render(m.finish());
+        ASSERT_FALSE(img.isNull());
+        EXPECT_TRUE(near(img.pixel(45, 20), QColor(0, 0, 0))) << std::hex << img.pixel(45, 20);
+        EXPECT_TRUE(near(img.pixel(55, 20), kGreen)) << std::hex << img.pixel(55, 20);
+        EXPECT_TRUE(near(img.pixel(45, 30), kBlue)) << std::hex << img.pixel(45, 30);
+        EXPECT_TRUE(near(img.pixel(95, 45), QColor(0, 255, 255))) << std::hex << img.pixel(95, 45);
     }
 }
 

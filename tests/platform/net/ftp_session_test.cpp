@@ -67,11 +67,16 @@ TEST_F(Ftp, GetsTheFileWholeAndReplacesTheOldOne) {
     EXPECT_TRUE(contains(commands, "RETR"));
 }
 
-TEST_F(Ftp, PassiveOrActiveAsAsked) {
+// Each way, the get goes over the connection that logged in.
+TEST_F(Ftp, PassiveOrActiveAsAskedWithOneLogin) {
+    const auto logins = [](const std::vector<std::string>& commands) {
+        return std::count(commands.begin(), commands.end(), "PASS");
+    };
     ASSERT_TRUE(fetch("banner.swf", false, true, true));
     auto commands = server->commands();
     EXPECT_TRUE(contains(commands, "EPSV") || contains(commands, "PASV"));
     EXPECT_FALSE(contains(commands, "EPRT") || contains(commands, "PORT"));
+    EXPECT_EQ(logins(commands), 1);
 
     server.reset(); // a fresh command log
     server = std::make_unique<FtpTestServer>(root, "ads", "ftp-pw");
@@ -79,6 +84,7 @@ TEST_F(Ftp, PassiveOrActiveAsAsked) {
     commands = server->commands();
     EXPECT_TRUE(contains(commands, "EPRT") || contains(commands, "PORT"));
     EXPECT_FALSE(contains(commands, "EPSV") || contains(commands, "PASV"));
+    EXPECT_EQ(logins(commands), 1);
     EXPECT_EQ(readFile(target), banner);
 }
 

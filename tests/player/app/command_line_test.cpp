@@ -1,177 +1,12 @@
 // The real player as a process on a private session bus: files on its command
 // line, a second start that hands its files over, playerctl driving it, and
 // a start without any bus.
-#include "platform/files/file_uri.h"
-#include "tests/support/c_string_array.h"
-#include "tests/support/private_bus.h"
-#include "tests/support/test_env.h"
+#include "tests/player/app/player_process.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusVariant>
-#include <QProcess>
-#include <QTest>
-
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+namespace player_process {
 namespace {
 
-constexpr char kService[] = "org.mpris.MediaPlayer2.tunavo";
-
-// Seconds of silence as an MP3, made under a plain name and then renamed,
-// since a name that is not UTF-8 does not pass through QProcess.
-bool makeMp3(const std::string& path, int seconds) {
-    const std::string plain = path.substr(0, path.rfind('/') + 1) + "encoding";
-    std::ofstream(plain + ".raw", std::ios::binary)
-        << std::string(static_cast<size_t>(seconds) * 44100 * 2, '\0');
-    const bool made = QProcess::execute(QStringLiteral("lame"),
-                                        {"--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "-m",
-                                         "m", QString::fromStdString(plain + ".raw"),
-                                         QString::fromStdString(plain + ".mp3")}) == 0;
-    std::remove((plain + ".raw").c_str());
-    return made && std::rename((plain + ".mp3").c_str(), path.c_str()) == 0;
-}
-
-class CommandLineTest : public ::testing::Test {
-  protected:
-    CommandLineTest() {
-        EXPECT_FALSE(bus.address().isEmpty());
-        mkdir((dir / "album").c_str(), 0755);
-        // The names a player meets: blanks, percent signs, quotes, a line
-        // break, bytes that are not UTF-8.
-        for (const char* name :
-             {"album/2 two.mp3", "album/1 one 100%.mp3", "caf\xe9 \"q\"\n.mp3", "b 'x'.mp3"})
-            EXPECT_TRUE(makeMp3(dir / name, 30)) << name;
-        env = {"QT_QPA_PLATFORM=offscreen",
-               "TUNAVO_AUDIO_SINK=silent",
-               "TUNAVO_REGISTRY=" + (dir / "registry.reg"),
-               "XDG_CACHE_HOME=" + (dir / "cache"),
-               "XDG_DATA_HOME=" + (dir / "data"),
-               "XDG_RUNTIME_DIR=" + dir.path(),
-               "HOME=" + dir.path(),
-               "PATH=/usr/bin:/bin",
-               "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString()};
-        client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tunavo-cl-client"));
-    }
-    ~CommandLineTest() override {
-        for (pid_t pid : started) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-                usleep(10000);
-            if (waitpid(pid, &status, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-            }
-        }
-        QDBusConnection::disconnectFromBus(QStringLiteral("tunavo-cl-client"));
-    }
-
-    // Starts the player with arguments as bytes, in dir, its standard error
-    // into errFile.
-    pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                const std::string& errFile = "/dev/null") {
-        std::vector<std::string> command = {TUNAVO_BIN};
-        command.insert(command.end(), args.begin(), args.end());
-        std::vector<char*> argv = cStringArray(command);
-        std::vector<char*> envp = cStringArray(environment);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0)
-                dup2(err, 2);
-            if (chdir(dir.path().c_str()) == 0)
-                execve(TUNAVO_BIN, argv.data(), envp.data());
-            _exit(127);
-        }
-        return pid;
-    }
-    pid_t startPlayer(const std::vector<std::string>& args) {
-        const pid_t pid = Start(args, env);
-        started.push_back(pid);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return client.interface()->isServiceRegistered(QLatin1String(kService)).value();
-            },
-            30000))
-            << "the player did not come onto the bus";
-        return pid;
-    }
-    // The exit code, or -1 when it did not end in time.
-    static int waitExit(pid_t pid, int seconds = 60) {
-        int status = 0;
-        for (int i = 0; i < seconds * 100; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            usleep(10000);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-
-    QVariant Get(const char* name) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QLatin1String(kService), QStringLiteral("/org/mpris/MediaPlayer2"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        call << QStringLiteral("org.mpris.MediaPlayer2.Player") << QLatin1String(name);
-        const QDBusMessage reply = client.call(call, QDBus::Block, 10000);
-        if (reply.arguments().isEmpty())
-            return {};
-        QVariant v = reply.arguments()[0].value<QDBusVariant>().variant();
-        if (v.metaType() == QMetaType::fromType<QDBusArgument>())
-            return qdbus_cast<QVariantMap>(v.value<QDBusArgument>());
-        return v;
-    }
-    // Waits until the player plays the file; then its metadata.
-    QVariantMap waitPlaying(const std::string& path) {
-        const QString url = QString::fromStdString(files::fileUriFromPath(path));
-        QVariantMap metadata;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                metadata = Get("Metadata").toMap();
-                return metadata.value(QStringLiteral("xesam:url")).toString() == url &&
-                       Get("PlaybackStatus").toString() == QLatin1String("Playing");
-            },
-            30000))
-            << "not playing " << path << "; the url is "
-            << metadata.value(QStringLiteral("xesam:url")).toString().toStdString();
-        return metadata;
-    }
-
-    std::string real(const std::string& path) {
-        std::error_code ec; // a path that does not resolve gives ""
-        return std::filesystem::canonical(path, ec).string();
-    }
-
-    std::string playerctl(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment e;
-        e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        e.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-        p.setProcessEnvironment(e);
-        p.start(QStringLiteral("playerctl"),
-                QStringList{QStringLiteral("-p"), QStringLiteral("tunavo")} + args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
-    }
-
-    TempDir dir;
-    PrivateBus bus;
-    std::vector<std::string> env;
-    QDBusConnection client{QStringLiteral("unconnected")};
-    std::vector<pid_t> started;
-};
+class CommandLineTest : public PlayerProcessTest {};
 
 TEST_F(CommandLineTest, FilesOnTheCommandLineAreAppendedAndTheFirstPlays) {
     // A folder gives its MP3s in name order; names are relative to where it starts.
@@ -194,6 +29,42 @@ TEST_F(CommandLineTest, ASecondStartHandsItsFilesToTheRunningPlayerAndEnds) {
     EXPECT_GT(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 29000000);
     EXPECT_EQ(QVariant(true), Get("CanGoPrevious")); // after the row that was there
     EXPECT_EQ(QVariant(true), Get("CanGoNext"));     // and before the album's two
+}
+
+TEST_F(CommandLineTest, TwoStartsAtTheSameMomentMakeOnePlayerWithTheFilesOfBothInOrder) {
+    const std::string album = real(dir / "album");
+    const std::string here = real(dir.path());
+    const std::vector<std::string> albumFiles = {album + "/1 one 100%.mp3", album + "/2 two.mp3"};
+    const std::vector<std::string> looseFiles = {here + "/b 'x'.mp3",
+                                                 here + "/caf\xe9 \"q\"\n.mp3"};
+    const pid_t a = Start({"album"}, env);
+    const pid_t b = Start({"b 'x'.mp3", "caf\xe9 \"q\"\n.mp3"}, env);
+    started = {a, b};
+
+    // One hands its files to the other and ends; the other plays on alone.
+    pid_t ended = 0;
+    int status = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (pid_t pid : {a, b})
+                if (waitpid(pid, &status, WNOHANG) == pid)
+                    ended = pid;
+            return ended != 0;
+        },
+        60000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const pid_t player = ended == a ? b : a;
+    started = {player};
+    EXPECT_EQ(player, playerPid());
+    const std::vector<std::string>& own = player == a ? albumFiles : looseFiles;
+    const std::vector<std::string>& handed = player == a ? looseFiles : albumFiles;
+
+    // Its own rows come first; the handed ones after them, the first playing.
+    waitPlaying(handed[0]);
+    EXPECT_EQ(QStringList{QLatin1String(kService)}, playerNames());
+    expectRows("Next", handed);
+    expectRows("Previous", {handed[1], handed[0], own[1], own[0]});
+    EXPECT_FALSE(gone(player));
 }
 
 TEST_F(CommandLineTest, PlayerctlDrivesThePlayer) {
@@ -233,3 +104,4 @@ TEST_F(CommandLineTest, WithoutASessionBusThePlayerRunsAndSaysNothingOfIt) {
 }
 
 } // namespace
+} // namespace player_process

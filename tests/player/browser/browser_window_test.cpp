@@ -210,6 +210,17 @@ TEST_F(BrowserWindowTest, KeysAndRepeatedClicksListButFocusAloneDoesNot) {
     EXPECT_EQ("old.mp3", w->FileList().rowText(1));
 }
 
+TEST_F(BrowserWindowTest, ScreenReadersHearTheTreeAndTheListByNameAndTabGoesBetween) {
+    auto w = Open();
+    EXPECT_EQ("Folders", w->Explorer().accessibleName().toStdString());
+    EXPECT_EQ("MP3 files", w->FileList().accessibleName().toStdString());
+    w->Explorer().setFocus();
+    QTest::keyClick(&w->Explorer(), Qt::Key_Tab);
+    EXPECT_EQ(&w->FileList(), QApplication::focusWidget());
+    QTest::keyClick(&w->FileList(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(&w->Explorer(), QApplication::focusWidget());
+}
+
 TEST_F(BrowserWindowTest, ADriveWithoutMediumListsNothingAndGrowsNothing) {
     auto w = Open();
     ExplorerView& t = w->Explorer();

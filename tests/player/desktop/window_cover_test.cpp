@@ -2,17 +2,16 @@
 // runs Qt on it, since the offscreen platform has no windows to cover.
 #include "player/desktop/window_cover.h"
 
+#include "tests/support/xvfb_server.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -59,49 +58,19 @@ TEST(WindowCoverTest, SaysWhenOtherWindowsCoverTheWholeWindow) {
     }
 }
 
-pid_t startXvfb(std::string* display) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        freopen("/dev/null", "w", stderr); // its notes on free display numbers
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    // The read end stays open: Xvfb fails when it cannot write there.
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
-    if (n <= 0)
-        return -1;
-    *display = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n')));
-    return pid;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string display;
-    const pid_t xvfb = startXvfb(&display);
-    if (xvfb <= 0) {
+    const XvfbServer xvfb;
+    if (xvfb.display().empty()) {
         std::fprintf(stderr, "no Xvfb\n");
         return 1;
     }
     // NOLINTBEGIN(concurrency-mt-unsafe): before the application starts a thread
-    setenv("DISPLAY", display.c_str(), 1);
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     // NOLINTEND(concurrency-mt-unsafe)
-    int status;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        status = RUN_ALL_TESTS();
-    }
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-    return status;
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

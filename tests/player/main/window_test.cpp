@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyleOptionHeader>
 
 namespace tunavo::testing {
 namespace {
@@ -63,6 +64,12 @@ TEST_F(Window, KeepsItsFixedSizeAndRoundedRegion) {
     QApplication::processEvents();
     EXPECT_EQ(sizes.seen, (std::vector<QSize>{QSize(378, 900), QSize(378, 460)}));
     EXPECT_EQ(window.size(), QSize(378, 460));
+}
+
+TEST_F(Window, TellsTheWindowManagerItHasOneSize) {
+    // Equal minimum and maximum: nothing offers to maximise it.
+    EXPECT_EQ(QSize(378, 460), window.windowHandle()->minimumSize());
+    EXPECT_EQ(QSize(378, 460), window.windowHandle()->maximumSize());
 }
 
 TEST_F(Window, CentredWhenFirstShown) {
@@ -127,10 +134,26 @@ TEST_F(Window, PlaylistShowsOnlyCountAndFileName) {
         EXPECT_EQ(list.headerItem()->text(c).toStdString(), headers[c]);
         EXPECT_EQ(list.isColumnHidden(c), c == 0 || c == 3 || c == 4) << c;
     }
-    EXPECT_EQ(list.columnWidth(1), 33);
+    EXPECT_GE(list.columnWidth(1), 33); // its 500 twips, or what its caption needs
     EXPECT_EQ(list.columnWidth(2), 233);
     EXPECT_EQ(list.palette().color(QPalette::Text), QColor(255, 255, 128));
     EXPECT_EQ(list.palette().color(QPalette::Base), QColor(0, 0, 0));
+}
+
+TEST_F(Window, TheCountHeaderShowsItsWholeCaption) {
+    // The room the header's style leaves the caption between its margins,
+    // where the header cuts a caption that does not fit.
+    QHeaderView& header = *window.lstFiles().header();
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.section = 1;
+    option.text = header.model()->headerData(1, Qt::Horizontal).toString();
+    option.rect =
+        QRect(header.sectionViewportPosition(1), 0, header.sectionSize(1), header.height());
+    const QRect room = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+    EXPECT_EQ(option.text, QStringLiteral("Count."));
+    EXPECT_LE(header.fontMetrics().horizontalAdvance(option.text), room.width());
+    EXPECT_EQ(header.font(), window.lstFiles().font()); // in the list's face
 }
 
 TEST_F(Window, PlaylistKeepsACurrentRow) {
@@ -160,6 +183,42 @@ TEST_F(Window, CaptionBarMovesMinimisesAndCloses) {
     window.showNormal();
     QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(Window, TheCaptionHandsAMoveToTheWindowManagerOnlyOnceDragged) {
+    CaptionBar& bar = window.captionBar();
+    int systemMoves = 0;
+    bool systemTakes = true;
+    bar.startSystemMove = [&] {
+        ++systemMoves;
+        return systemTakes;
+    };
+    const QPoint start = window.pos();
+    const int distance = QApplication::startDragDistance();
+
+    // A click, and a press that wanders less than the drag distance, move nothing.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mouseMove(&bar, QPoint(100 + distance - 1, 10));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(100 + distance - 1, 10));
+    EXPECT_EQ(0, systemMoves);
+    EXPECT_EQ(start, window.pos());
+
+    // A drag hands the move over once; the window manager moves the window.
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mouseMove(&bar, QPoint(100 + distance, 10));
+    QTest::mouseMove(&bar, QPoint(150, 40));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(150, 40));
+    EXPECT_EQ(1, systemMoves);
+    EXPECT_EQ(start, window.pos());
+
+    // Where the window system cannot, the bar follows the pointer from the press.
+    systemTakes = false;
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mouseMove(&bar, QPoint(100, 10 + distance));
+    EXPECT_EQ(2, systemMoves);
+    EXPECT_EQ(start + QPoint(0, distance), window.pos());
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(100, 10 + distance));
 }
 
 TEST_F(Window, TheBannerControlTakesThePlaceholdersPlace) {

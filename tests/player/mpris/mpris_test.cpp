@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tunavo::testing {
 namespace {
@@ -60,6 +61,7 @@ class MprisTest : public DesktopTest {
         QDBusConnection::disconnectFromBus(QStringLiteral("tunavo-test-service"));
         QDBusConnection::disconnectFromBus(QStringLiteral("tunavo-test-client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("tunavo-test-second"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("tunavo-test-held"));
         delete bus_;
         bus_ = nullptr;
     }
@@ -237,6 +239,43 @@ TEST_F(MprisMethods, OpenUriAndOpenFilesAppendAndStartTheFirst) {
     EXPECT_EQ(3, Current());
     EXPECT_EQ("P", mark(3));
     EXPECT_EQ("U", mark(4));
+}
+
+TEST_F(MprisMethods, CallsThatComeWhileAPlayerStartsWaitForItsOwnFiles) {
+    TempDir dir;
+    for (const char* name : {"own.mp3", "handed 1.mp3", "handed 2.mp3"})
+        std::ofstream(dir / name) << "x";
+    // On the bus before its window exists, as a start claims the name.
+    auto held = std::make_unique<MprisService>();
+    ASSERT_TRUE(held->listenOn(bus("tunavo-test-held")));
+    ASSERT_TRUE(held->takeInstanceName());
+    const QString name = held->serviceName();
+    qDBusRegisterMetaType<QByteArrayList>();
+    std::vector<QDBusPendingCall> calls;
+    for (const char* file : {"handed 1.mp3", "handed 2.mp3"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, QLatin1String(kMprisPath),
+                                                           QLatin1String(kTunavoInterface),
+                                                           QStringLiteral("OpenFiles"));
+        call << QVariant::fromValue(QByteArrayList{QByteArray::fromStdString(dir / file)});
+        calls.push_back(client.asyncCall(call, 10000));
+    }
+    QTest::qWait(200);
+
+    frmMain starting(seams());
+    DesktopControl desktop(starting, std::move(held));
+    desktop.addFiles({dir / "own.mp3"}, true);
+    QTest::qWait(200);
+    EXPECT_EQ(1, starting.lstFiles().rowCount());
+    EXPECT_FALSE(calls[0].isFinished() || calls[1].isFinished());
+
+    desktop.answerHeldCalls();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls[1].isFinished(); }, 10000));
+    for (const QDBusPendingCall& call : calls)
+        EXPECT_FALSE(call.isError()) << call.error().message().toStdString();
+    ASSERT_EQ(3, starting.lstFiles().rowCount());
+    const char* rows[] = {"own.mp3", "handed 1.mp3", "handed 2.mp3"};
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(rows[row - 1], starting.lstFiles().subItemText(row, sub_item::kFileName));
 }
 
 TEST_F(MprisMethods, WrongCallsAreRefusedAndSendNothing) {
