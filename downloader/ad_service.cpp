@@ -20,14 +20,14 @@ constexpr unsigned kRanToEnd = 0;
 constexpr unsigned kGaveUp = 1;
 
 // The fetch's block from the answer and the caller's settings; none when a
-// value does not fit its field (it is never cut).
+// value does not fit its field (it is never cut) or holds a line break.
 std::unique_ptr<FetchParams> fetchBlock(const ServiceQuery& query, const AnswerValues& answer) {
     std::unique_ptr<FetchParams> block(new (std::nothrow) FetchParams);
     if (!block || !writeTransferSettings(query, *block) ||
-        !copyToField(block->FtpServer, answer.FtpServer) ||
-        !copyToField(block->FtpUserName, answer.FtpUserName) ||
-        !copyToField(block->FtpPassword, answer.FtpPassword) ||
-        !copyToField(block->RemoteFile, answer.RemoteFile))
+        !copyLineToField(block->FtpServer, answer.FtpServer) ||
+        !copyLineToField(block->FtpUserName, answer.FtpUserName) ||
+        !copyLineToField(block->FtpPassword, answer.FtpPassword) ||
+        !copyLineToField(block->RemoteFile, answer.RemoteFile))
         return nullptr;
     return block;
 }
