@@ -69,8 +69,8 @@ long long announcedSize(const std::string& reply) {
     const char* digits = nullptr;
     if (reply.rfind("213 ", 0) == 0)
         digits = reply.c_str() + 4;
-    else if (const auto open = reply.rfind('('); open != std::string::npos &&
-                                                 reply.find(" bytes)", open) != std::string::npos)
+    else if (const auto open = reply.rfind('(');
+             open != std::string::npos && reply.find(" bytes)", open) != std::string::npos)
         digits = reply.c_str() + open + 1;
     if (!digits || *digits < '0' || *digits > '9')
         return -1;
@@ -227,7 +227,9 @@ bool FtpSession::connect(const std::string& server, const std::string& user,
     HINTERNET connection = ::InternetConnectW(
         internet, hostName.c_str(), port, user.empty() ? nullptr : userName.c_str(),
         user.empty() ? nullptr : pass.c_str(), INTERNET_SERVICE_FTP,
-        passive ? INTERNET_FLAG_PASSIVE : 0, 0);
+        // WinINet judges caching by the connection's flags, not the file's.
+        (passive ? INTERNET_FLAG_PASSIVE : 0) | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD,
+        0);
     std::lock_guard<std::mutex> guard(state_->lock);
     if (connection && (!state_->internet || state_->watchdog->expired())) {
         ::InternetCloseHandle(connection); // the session ended meanwhile
@@ -250,7 +252,8 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
     // What the server says the file holds. The line endings of an ASCII
     // transfer change its length, so only a binary one is held to it.
     long long announced = -1;
-    if (binary && ::FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, L"TYPE I", 0, nullptr) &&
+    if (binary &&
+        ::FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, L"TYPE I", 0, nullptr) &&
         ::FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, (L"SIZE " + remote).c_str(), 0,
                       nullptr))
         announced = announcedSize(lastReply());
@@ -259,11 +262,11 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
     TemporaryFile file(target);
     if (!file)
         return false;
-    HINTERNET remoteHandle = ::FtpOpenFileW(
-        connection, remote.c_str(), GENERIC_READ,
-        (binary ? FTP_TRANSFER_TYPE_BINARY : FTP_TRANSFER_TYPE_ASCII) | INTERNET_FLAG_NO_CACHE_WRITE |
-            INTERNET_FLAG_RELOAD,
-        0);
+    HINTERNET remoteHandle =
+        ::FtpOpenFileW(connection, remote.c_str(), GENERIC_READ,
+                       (binary ? FTP_TRANSFER_TYPE_BINARY : FTP_TRANSFER_TYPE_ASCII) |
+                           INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD,
+                       0);
     if (!remoteHandle)
         return false;
     if (binary) {
@@ -288,13 +291,23 @@ bool FtpSession::getFile(const std::string& remoteFile, const std::string& local
             break;
         }
         received += n;
-        ok = received <= l.maxFileBytes && (announced < 0 || received <= static_cast<unsigned long long>(announced)) &&
+        ok = received <= l.maxFileBytes &&
+             (announced < 0 || received <= static_cast<unsigned long long>(announced)) &&
              file.write(buffer, n);
     }
+    // Wine's WinINet (8.0) copies every FTP download into the internet cache,
+    // whatever the flags say, and never indexes the copy: it goes here.
+    wchar_t cached[MAX_PATH + 1];
+    DWORD cachedSize = sizeof cached;
+    const bool copied =
+        ::InternetQueryOptionW(remoteHandle, INTERNET_OPTION_DATAFILE_NAME, cached, &cachedSize);
     // Closing the transfer reads the server's last word on it.
     ::InternetCloseHandle(remoteHandle);
+    if (copied)
+        ::DeleteFileW(cached);
     const std::string last = lastReply();
-    const bool whole = ok && ended && (announced < 0 || received == static_cast<unsigned long long>(announced)) &&
+    const bool whole = ok && ended &&
+                       (announced < 0 || received == static_cast<unsigned long long>(announced)) &&
                        !last.empty() && last[0] == '2' && !state_->watchdog->expired();
     return whole && file.commit(failIfExists);
 }

@@ -21,7 +21,7 @@
 namespace net {
 namespace {
 
-// Redirects followed before the exchange fails.
+// Redirects followed before the exchange fails, as on Linux.
 constexpr DWORD kMostRedirects = 5;
 
 bool hasLineBreak(const std::string& s) {
@@ -35,6 +35,54 @@ bool isToken(const std::string& s) {
         if (c <= ' ' || c >= 127 || c == ':')
             return false;
     return true;
+}
+
+// Where a request goes.
+struct Target {
+    bool secure = false;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring path; // with its query
+};
+
+// An absolute http or https URL.
+bool parseUrl(const std::wstring& url, Target* target) {
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = ~0u;
+    if (url.empty() || url.find_first_of(std::wstring(L"\r\n\0", 3)) != std::wstring::npos ||
+        !::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
+        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
+        parts.dwHostNameLength == 0)
+        return false;
+    target->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    target->host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target->port = parts.nPort;
+    target->path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    target->path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (target->path.empty())
+        target->path = L"/";
+    return true;
+}
+
+// Where a Location header sends the request next: absolute, or relative to
+// the present target.
+bool redirectTarget(const std::wstring& location, const Target& from, Target* to) {
+    if (parseUrl(location, to))
+        return true;
+    if (location.empty() ||
+        location.find_first_of(std::wstring(L"\r\n\0", 3)) != std::wstring::npos)
+        return false;
+    *to = from;
+    if (location[0] == L'/')
+        to->path = location;
+    else
+        to->path = from.path.substr(0, from.path.find_last_of(L'/') + 1) + location;
+    return true;
+}
+
+bool isRedirect(DWORD status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // The strongest scheme both sides know, as libcurl picks on Linux.
@@ -54,10 +102,7 @@ struct HttpRequest::State {
     HINTERNET connection = nullptr;
     HINTERNET request = nullptr;
     std::wstring method;
-    bool secure = false;
-    std::wstring host;
-    INTERNET_PORT port = 0;
-    std::wstring path; // with its query
+    Target target;
     std::wstring user;
     std::wstring password;
     std::wstring headers; // lines, each ending in CR LF
@@ -65,16 +110,43 @@ struct HttpRequest::State {
     int readyState = kUninitialized;
     long status = 0;
 
-    void closeAll() {
+    void closeRequest() {
         std::lock_guard<std::mutex> guard(lock);
-        for (HINTERNET* h : {&request, &connection, &session})
+        for (HINTERNET* h : {&request, &connection})
             if (*h) {
                 ::WinHttpCloseHandle(*h);
                 *h = nullptr;
             }
     }
-    HINTERNET currentRequest() {
+    void closeAll() {
+        closeRequest();
         std::lock_guard<std::mutex> guard(lock);
+        if (session)
+            ::WinHttpCloseHandle(session);
+        session = nullptr;
+    }
+    // A request to the present target; none once the watchdog has closed the session.
+    HINTERNET openRequest(const std::wstring& verb) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!session)
+            return nullptr;
+        connection = ::WinHttpConnect(session, target.host.c_str(), target.port, 0);
+        if (connection)
+            request = ::WinHttpOpenRequest(connection, verb.c_str(), target.path.c_str(), nullptr,
+                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                           target.secure ? WINHTTP_FLAG_SECURE : 0);
+        // Redirects are followed here, by our count; cookies are not kept;
+        // the user's own logon is never offered.
+        DWORD noRedirectsNoCookies = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
+        DWORD neverOwnLogon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+        if (request && !::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE,
+                                           &noRedirectsNoCookies, sizeof noRedirectsNoCookies)) {
+            ::WinHttpCloseHandle(request);
+            request = nullptr;
+        }
+        if (request)
+            ::WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &neverOwnLogon,
+                               sizeof neverOwnLogon);
         return request;
     }
 };
@@ -88,26 +160,11 @@ HttpRequest::~HttpRequest() {
 bool HttpRequest::open(const std::string& method, const std::string& url, bool async,
                        const std::string& user, const std::string& password) {
     abort();
-    if (async || (method != "POST" && method != "GET"))
-        return false;
-    const std::wstring wideUrl = com::wideFromUtf8(url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = ~0u;
-    if (wideUrl.empty() || hasLineBreak(url) ||
-        !::WinHttpCrackUrl(wideUrl.c_str(), static_cast<DWORD>(wideUrl.size()), 0, &parts) ||
-        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
-        parts.dwHostNameLength == 0)
-        return false;
     State& s = *state_;
+    if (async || (method != "POST" && method != "GET") ||
+        !parseUrl(com::wideFromUtf8(url), &s.target))
+        return false;
     s.method = com::wideFromUtf8(method);
-    s.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    s.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    s.port = parts.nPort;
-    s.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    s.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (s.path.empty())
-        s.path = L"/";
     s.user = com::wideFromUtf8(user);
     s.password = com::wideFromUtf8(password);
     s.readyState = kOpen;
@@ -135,53 +192,60 @@ bool HttpRequest::send(const std::string& body) {
                                   WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
         if (!s.session || !::WinHttpSetTimeouts(s.session, waitMs, waitMs, waitMs, waitMs))
             return false;
-        s.connection = ::WinHttpConnect(s.session, s.host.c_str(), s.port, 0);
-        if (s.connection)
-            s.request = ::WinHttpOpenRequest(s.connection, s.method.c_str(), s.path.c_str(),
-                                             nullptr, WINHTTP_NO_REFERER,
-                                             WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                             s.secure ? WINHTTP_FLAG_SECURE : 0);
-        if (!s.request)
-            return false;
-        DWORD redirects = kMostRedirects;
-        DWORD noCookies = WINHTTP_DISABLE_COOKIES;
-        DWORD neverOwnLogon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
-        if (!::WinHttpSetOption(s.request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
-                                sizeof redirects) ||
-            !::WinHttpSetOption(s.request, WINHTTP_OPTION_DISABLE_FEATURE, &noCookies,
-                                sizeof noCookies))
-            return false;
-        ::WinHttpSetOption(s.request, WINHTTP_OPTION_AUTOLOGON_POLICY, &neverOwnLogon,
-                           sizeof neverOwnLogon);
     }
     State* state = state_.get();
     const Watchdog watchdog(std::chrono::milliseconds(l.totalMs), [state] { state->closeAll(); });
-    HINTERNET request = s.request;
-    const DWORD bodySize = static_cast<DWORD>(body.size());
-    void* bodyData = const_cast<char*>(body.data());
+    std::wstring verb = s.method;
+    std::string sent = body;
     bool exchanged = false;
-    // Credentials answer a 401 once; they are never sent unasked.
-    for (int round = 0; round < 2 && !watchdog.expired(); ++round) {
-        exchanged = ::WinHttpSendRequest(
-                        request, s.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : s.headers.c_str(),
-                        static_cast<DWORD>(s.headers.size()), bodyData, bodySize, bodySize, 0) &&
-                    ::WinHttpReceiveResponse(request, nullptr);
-        DWORD status = 0, size = sizeof status;
-        if (!exchanged ||
-            !::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                   WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                                   WINHTTP_NO_HEADER_INDEX)) {
-            exchanged = false;
+    HINTERNET request = nullptr;
+    for (std::size_t redirects = 0; !watchdog.expired(); ++redirects) {
+        s.closeRequest();
+        if (!(request = s.openRequest(verb)))
             break;
+        void* data = sent.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(sent.data());
+        const DWORD size = static_cast<DWORD>(sent.size());
+        DWORD status = 0;
+        // Credentials answer a 401 once; they are never sent unasked.
+        for (int round = 0; round < 2 && !watchdog.expired(); ++round) {
+            DWORD length = sizeof status;
+            exchanged =
+                ::WinHttpSendRequest(
+                    request, s.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : s.headers.c_str(),
+                    static_cast<DWORD>(s.headers.size()), data, size, size, 0) &&
+                ::WinHttpReceiveResponse(request, nullptr) &&
+                ::WinHttpQueryHeaders(
+                    request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                    WINHTTP_HEADER_NAME_BY_INDEX, &status, &length, WINHTTP_NO_HEADER_INDEX);
+            DWORD offered = 0, first = 0, target = 0;
+            if (!exchanged || status != 401 || round > 0 ||
+                (s.user.empty() && s.password.empty()) ||
+                !::WinHttpQueryAuthSchemes(request, &offered, &first, &target) ||
+                !strongestScheme(offered) ||
+                !::WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_SERVER,
+                                         strongestScheme(offered), s.user.c_str(),
+                                         s.password.c_str(), nullptr))
+                break;
         }
         s.status = static_cast<long>(status);
-        DWORD offered = 0, first = 0, target = 0;
-        if (status != 401 || round > 0 || (s.user.empty() && s.password.empty()) ||
-            !::WinHttpQueryAuthSchemes(request, &offered, &first, &target) ||
-            !strongestScheme(offered) ||
-            !::WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_SERVER, strongestScheme(offered),
-                                     s.user.c_str(), s.password.c_str(), nullptr))
+        if (!exchanged || !isRedirect(status))
             break;
+        wchar_t location[2048];
+        DWORD length = sizeof location;
+        Target next;
+        exchanged =
+            redirects < kMostRedirects &&
+            ::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                                  location, &length, WINHTTP_NO_HEADER_INDEX) &&
+            redirectTarget(location, s.target, &next);
+        if (!exchanged)
+            break;
+        s.target = next;
+        // As libcurl does: after 301, 302 and 303 a POST goes on as a GET.
+        if (verb == L"POST" && status <= 303) {
+            verb = L"GET";
+            sent.clear();
+        }
     }
     // The answer, dropped as soon as it outgrows its limit.
     char buffer[16 << 10];

@@ -13,11 +13,11 @@
 
 // How the ad service gives its answer.
 enum class ServiceWay {
-    kAnswers,          // the status and the answer, whole
+    kAnswers,           // the status and the answer, whole
     kRedirectsToItself, // a 302 naming its own address, every time
-    kEndlessHeaders,   // header lines that never end
-    kEndlessChunks,    // a chunked body that never ends
-    kGzipBomb,         // the answer as Content-Encoding gzip, inflating past 256 MiB
+    kEndlessHeaders,    // header lines that never end
+    kEndlessChunks,     // a chunked body that never ends
+    kGzipBomb,          // the answer as Content-Encoding gzip, inflating past 256 MiB
 };
 
 struct BannerScenario {
@@ -70,7 +70,8 @@ inline const BannerScenario kBannerScenarios[] = {
      "<ResponseFromService><FeedbackMsg>Server:{FTP} FILE=banners/ad.swf USER=ads "
      "PWD=ftp-pw-42</FeedbackMsg></ResponseFromService>",
      0, true, true, ServiceWay::kAnswers, 1},
-    {"not XML", 200, "Server:{FTP} FILE=banners/ad.swf USER=ads PWD=ftp-pw-42", 0, false, false, ServiceWay::kAnswers, 1},
+    {"not XML", 200, "Server:{FTP} FILE=banners/ad.swf USER=ads PWD=ftp-pw-42", 0, false, false,
+     ServiceWay::kAnswers, 1},
     {"empty answer", 200, "", 0, false, false, ServiceWay::kAnswers, 1},
     {"wrong document element", 200,
      "<Other><ResponseFromService><FeedbackMsg>Server:{FTP} FILE=banners/ad.swf USER=ads "
@@ -121,8 +122,7 @@ inline const BannerScenario kBannerScenarios[] = {
      "<ResponseFromService><FeedbackMsg>Server:{FTP} FILE=banners/huge.swf USER=ads "
      "PWD=ftp-pw-42</FeedbackMsg></ResponseFromService>",
      0, false, true, ServiceWay::kAnswers, 1},
-    {"302 to itself", 302, "", 0, false, false, ServiceWay::kRedirectsToItself,
-     1 + kMostRedirects},
+    {"302 to itself", 302, "", 0, false, false, ServiceWay::kRedirectsToItself, 1 + kMostRedirects},
     {"endless header lines", 200, "", 0, false, false, ServiceWay::kEndlessHeaders, 1},
     {"endless chunked body", 200, "", 0, false, false, ServiceWay::kEndlessChunks, 1},
     {"gzip bomb", 200,

@@ -92,11 +92,11 @@ def main():
                 self.size_note = ""
             return super().ftp_RETR(file)
 
-        def respond(self, resp, *args):
+        def respond(self, resp, *args, **kwargs):
             if resp[:4] in ("150 ", "125 ") and self.size_note:
                 resp = resp.rstrip(".") + self.size_note + "."
                 self.size_note = ""
-            return super().respond(resp, *args)
+            return super().respond(resp, *args, **kwargs)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elr")
