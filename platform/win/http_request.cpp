@@ -250,8 +250,13 @@ bool HttpRequest::send(const std::string& body) {
     // The answer, dropped as soon as it outgrows its limit.
     char buffer[16 << 10];
     while (exchanged) {
-        DWORD n = 0;
-        if (!::WinHttpReadData(request, buffer, sizeof buffer, &n) || watchdog.expired()) {
+        // Only what has come: a read for more waits until it is all there,
+        // however slowly it trickles in.
+        DWORD n = 0, ready = 0;
+        if (!::WinHttpQueryDataAvailable(request, &ready) || watchdog.expired() ||
+            (ready > 0 && !::WinHttpReadData(request, buffer,
+                                             ready < sizeof buffer ? ready : sizeof buffer, &n)) ||
+            watchdog.expired()) {
             exchanged = false;
             break;
         }
