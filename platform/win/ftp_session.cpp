@@ -8,6 +8,7 @@
 
 #include "platform/net/limits.h"
 #include "platform/storage/temporary_name.h"
+#include "platform/win/socket_cut.h" // Winsock before windows.h
 #include "platform/win/watchdog.h"
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <random>
 
@@ -51,6 +53,23 @@ std::wstring folderOf(const std::wstring& path) {
 std::wstring nameOf(const std::wstring& path) {
     const auto at = path.find_last_of(L"\\/");
     return at == std::wstring::npos ? path : path.substr(at + 1);
+}
+
+// The server's address, for the watchdog to find the control connection by;
+// of no family when it cannot be told.
+SOCKADDR_STORAGE serverAddress(const std::string& host, INTERNET_PORT port) {
+    SOCKADDR_STORAGE address{};
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service =
+        std::to_string(port == INTERNET_INVALID_PORT_NUMBER ? INTERNET_DEFAULT_FTP_PORT : port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0 && found &&
+        found->ai_addrlen <= sizeof address)
+        std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+    if (found)
+        ::freeaddrinfo(found);
+    return address;
 }
 
 // The server's last reply line on this thread, as WinINet keeps it.
@@ -159,6 +178,7 @@ struct FtpSession::State {
     HINTERNET internet = nullptr;
     HINTERNET connection = nullptr;
     std::unique_ptr<Watchdog> watchdog; // from the first contact with the server
+    SOCKADDR_STORAGE server{};          // the control connection's peer
 
     void closeAll() {
         std::lock_guard<std::mutex> guard(lock);
@@ -220,9 +240,13 @@ bool FtpSession::connect(const std::string& server, const std::string& user,
     const std::wstring hostName = com::wideFromUtf8(host);
     const std::wstring userName = com::wideFromUtf8(user);
     const std::wstring pass = com::wideFromUtf8(password);
+    state_->server = serverAddress(host, port);
     State* state = state_.get();
-    state_->watchdog = std::make_unique<Watchdog>(std::chrono::milliseconds(limits().totalMs),
-                                                  [state] { state->closeAll(); });
+    state_->watchdog =
+        std::make_unique<Watchdog>(std::chrono::milliseconds(limits().totalMs), [state] {
+            shutDownConnection(SOCKADDR_STORAGE{}, state->server);
+            state->closeAll();
+        });
     // The server's greeting and the login come here: the watchdog may end them.
     HINTERNET connection = ::InternetConnectW(
         internet, hostName.c_str(), port, user.empty() ? nullptr : userName.c_str(),

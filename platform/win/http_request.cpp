@@ -7,6 +7,7 @@
 #include "platform/net/http_request.h"
 
 #include "platform/net/limits.h"
+#include "platform/win/socket_cut.h" // Winsock before windows.h
 #include "platform/win/watchdog.h"
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 
 #include "platform/win/com.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -23,6 +25,10 @@ namespace {
 
 // Redirects followed before the exchange fails, as on Linux.
 constexpr DWORD kMostRedirects = 5;
+
+// Header lines an answer may bring beside its body, as WinHTTP on Windows
+// allows them.
+constexpr unsigned long long kMostHeaderBytes = 64 << 10;
 
 bool hasLineBreak(const std::string& s) {
     return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
@@ -109,6 +115,44 @@ struct HttpRequest::State {
     std::string answer;
     int readyState = kUninitialized;
     long status = 0;
+    // The connection under the present request, and what came over it.
+    SOCKADDR_STORAGE local{};
+    SOCKADDR_STORAGE remote{};
+    std::atomic<unsigned long long> received{0};
+    unsigned long long mostReceived = 0;
+
+    // Watches the bytes arrive: an answer, header lines included, is cut off
+    // as it passes its limit, whether or not the reading call ever returns.
+    static void CALLBACK onStatus(HINTERNET handle, DWORD_PTR context, DWORD status, void* info,
+                                  DWORD length) {
+        auto* state = reinterpret_cast<State*>(context);
+        if (!state)
+            return;
+        if (status == WINHTTP_CALLBACK_STATUS_REQUEST_SENT) {
+            WINHTTP_CONNECTION_INFO connection{};
+            DWORD size = sizeof connection;
+            connection.cbSize = size;
+            state->received = 0;
+            if (::WinHttpQueryOption(handle, WINHTTP_OPTION_CONNECTION_INFO, &connection, &size)) {
+                std::lock_guard<std::mutex> guard(state->lock);
+                state->local = connection.LocalAddress;
+                state->remote = connection.RemoteAddress;
+            }
+        } else if (status == WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED && info &&
+                   length >= sizeof(DWORD) &&
+                   (state->received += *static_cast<DWORD*>(info)) > state->mostReceived) {
+            state->cutConnection();
+        }
+    }
+    void cutConnection() {
+        SOCKADDR_STORAGE from, to;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            from = local;
+            to = remote;
+        }
+        shutDownConnection(from, to);
+    }
 
     void closeRequest() {
         std::lock_guard<std::mutex> guard(lock);
@@ -144,9 +188,13 @@ struct HttpRequest::State {
             ::WinHttpCloseHandle(request);
             request = nullptr;
         }
-        if (request)
+        if (request) {
             ::WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &neverOwnLogon,
                                sizeof neverOwnLogon);
+            ::WinHttpSetStatusCallback(
+                request, onStatus,
+                WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_RECEIVE_RESPONSE, 0);
+        }
         return request;
     }
 };
@@ -193,8 +241,12 @@ bool HttpRequest::send(const std::string& body) {
         if (!s.session || !::WinHttpSetTimeouts(s.session, waitMs, waitMs, waitMs, waitMs))
             return false;
     }
+    s.mostReceived = l.maxAnswerBytes + kMostHeaderBytes;
     State* state = state_.get();
-    const Watchdog watchdog(std::chrono::milliseconds(l.totalMs), [state] { state->closeAll(); });
+    const Watchdog watchdog(std::chrono::milliseconds(l.totalMs), [state] {
+        state->cutConnection();
+        state->closeAll();
+    });
     std::wstring verb = s.method;
     std::string sent = body;
     bool exchanged = false;
@@ -209,14 +261,16 @@ bool HttpRequest::send(const std::string& body) {
         // Credentials answer a 401 once; they are never sent unasked.
         for (int round = 0; round < 2 && !watchdog.expired(); ++round) {
             DWORD length = sizeof status;
-            exchanged =
-                ::WinHttpSendRequest(
-                    request, s.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : s.headers.c_str(),
-                    static_cast<DWORD>(s.headers.size()), data, size, size, 0) &&
-                ::WinHttpReceiveResponse(request, nullptr) &&
-                ::WinHttpQueryHeaders(
-                    request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                    WINHTTP_HEADER_NAME_BY_INDEX, &status, &length, WINHTTP_NO_HEADER_INDEX);
+            exchanged = ::WinHttpSendRequest(request,
+                                             s.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS
+                                                               : s.headers.c_str(),
+                                             static_cast<DWORD>(s.headers.size()), data, size, size,
+                                             reinterpret_cast<DWORD_PTR>(state)) &&
+                        ::WinHttpReceiveResponse(request, nullptr) &&
+                        ::WinHttpQueryHeaders(request,
+                                              WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &length,
+                                              WINHTTP_NO_HEADER_INDEX);
             DWORD offered = 0, first = 0, target = 0;
             if (!exchanged || status != 401 || round > 0 ||
                 (s.user.empty() && s.password.empty()) ||
