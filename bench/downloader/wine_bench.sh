@@ -96,7 +96,7 @@ hostile() { # name, way, answer text
     # once its workers have ended.
     /usr/bin/time -f %M -o "$work/peak" timeout 150 wine "$win/kwclient.exe" \
         "http://127.0.0.1:$port/ads" "$local_file" 100000 </dev/null >"$work/out" 2>/dev/null || true
-    ended=$(sed -n 's/^unloaded after \([0-9]*\) ms$/\1 ms/p' "$work/out")
+    ended=$(tr -d '\r' <"$work/out" | sed -n 's/^unloaded after \([0-9]*\) ms$/\1 ms/p')
     kept=$([ "$(cat "$work/advflash.swf")" = 'the banner of an earlier start' ] && echo kept || echo REPLACED)
     left=$(find "$work" -maxdepth 1 -name '.advflash*' | wc -l)
     cached=$(find "$prefix/drive_c/users" -path '*INetCache*' -type f ! -name index.dat 2>/dev/null | wc -l)

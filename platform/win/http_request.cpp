@@ -238,7 +238,12 @@ bool HttpRequest::send(const std::string& body) {
         std::lock_guard<std::mutex> guard(s.lock);
         s.session = ::WinHttpOpen(L"Brelix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                   WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-        if (!s.session || !::WinHttpSetTimeouts(s.session, waitMs, waitMs, waitMs, waitMs))
+        // The wait for the answer's first line has a limit of its own,
+        // which is none unless set.
+        DWORD answerWaitMs = static_cast<DWORD>(waitMs);
+        if (!s.session || !::WinHttpSetTimeouts(s.session, waitMs, waitMs, waitMs, waitMs) ||
+            !::WinHttpSetOption(s.session, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answerWaitMs,
+                                sizeof answerWaitMs))
             return false;
     }
     s.mostReceived = l.maxAnswerBytes + kMostHeaderBytes;
