@@ -49,7 +49,8 @@ unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
     const trace::Secret password(values.FtpPassword, kPasswordKey);
     std::unique_ptr<FetchParams> block = fetchBlock(query, values);
     if (!block) {
-        TRACE("brelix", "a value of the answer does not fit its field; no fetch");
+        TRACE("brelix",
+              "a value of the answer does not fit its field or breaks its line; no fetch");
         return kRanToEnd;
     }
     if (startWorkerThread(FetchFileThread, block.get()))

@@ -39,6 +39,9 @@ TEST(BannerScenarios, EachAnswerGivesTheBannerOrLeavesTheEarlierFile) {
     com::CLSID clsid;
     ASSERT_EQ(com::CLSIDFromProgID(u"Brelix.KwFile", &clsid), com::S_OK);
 
+    // A temporary that a killed fetch left beside the banner: the first fetch
+    // sweeps it away (else it is found left behind below).
+    writeFile(dir / ".advflash.swf.0123456789abcdef.part", "from a fetch that was killed");
     for (const BannerScenario& s : kBannerScenarios) {
         SCOPED_TRACE(s.what);
         const std::string localFile = dir / "advflash.swf";

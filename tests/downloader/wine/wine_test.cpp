@@ -215,6 +215,9 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
     ASSERT_TRUE(ftp.running());
     HttpTestServer service;
     const std::string localFile = dir / "advflash.swf";
+    // A temporary that a killed fetch left beside the banner: the first fetch
+    // sweeps it away (else it is found left behind below).
+    writeFile(dir / ".advflash.swf.0123456789abcdef.part", "from a fetch that was killed");
     for (const BannerScenario& s : kBannerScenarios) {
         SCOPED_TRACE(s.what);
         const std::string earlier = "the banner of an earlier start";
