@@ -188,9 +188,14 @@ struct HttpRequest::State {
             ::WinHttpCloseHandle(request);
             request = nullptr;
         }
+        // Windows refuses header lines past this bound; Wine 8 ignores it and
+        // keeps every line (README: the Windows build's limits).
+        DWORD mostHeaderBytes = kMostHeaderBytes;
         if (request) {
             ::WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &neverOwnLogon,
                                sizeof neverOwnLogon);
+            ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &mostHeaderBytes,
+                               sizeof mostHeaderBytes);
             ::WinHttpSetStatusCallback(
                 request, onStatus,
                 WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_RECEIVE_RESPONSE, 0);
