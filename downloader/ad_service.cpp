@@ -20,14 +20,14 @@ constexpr unsigned kRanToEnd = 0;
 constexpr unsigned kGaveUp = 1;
 
 // The fetch's block from the answer and the caller's settings; none when a
-// value does not fit its field (it is never cut).
+// value does not fit its field (it is never cut) or holds a line break.
 std::unique_ptr<FetchParams> fetchBlock(const ServiceQuery& query, const AnswerValues& answer) {
     std::unique_ptr<FetchParams> block(new (std::nothrow) FetchParams);
     if (!block || !writeTransferSettings(query, *block) ||
-        !copyToField(block->FtpServer, answer.FtpServer) ||
-        !copyToField(block->FtpUserName, answer.FtpUserName) ||
-        !copyToField(block->FtpPassword, answer.FtpPassword) ||
-        !copyToField(block->RemoteFile, answer.RemoteFile))
+        !copyLineToField(block->FtpServer, answer.FtpServer) ||
+        !copyLineToField(block->FtpUserName, answer.FtpUserName) ||
+        !copyLineToField(block->FtpPassword, answer.FtpPassword) ||
+        !copyLineToField(block->RemoteFile, answer.RemoteFile))
         return nullptr;
     return block;
 }
@@ -49,7 +49,8 @@ unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
     const trace::Secret password(values.FtpPassword, kPasswordKey);
     std::unique_ptr<FetchParams> block = fetchBlock(query, values);
     if (!block) {
-        TRACE("brelix", "a value of the answer does not fit its field; no fetch");
+        TRACE("brelix",
+              "a value of the answer does not fit its field or breaks its line; no fetch");
         return kRanToEnd;
     }
     if (startWorkerThread(FetchFileThread, block.get()))

@@ -20,6 +20,14 @@ template <std::size_t N> bool copyToField(char (&field)[N], const std::string& v
     return true;
 }
 
+// The answer's values each end up in a command line of the FTP exchange on
+// either platform: a line break there would end the command early and start
+// another of the service's choosing. They are judged here, once, before any
+// FTP code sees them.
+template <std::size_t N> bool copyLineToField(char (&field)[N], const std::string& value) {
+    return value.find_first_of("\r\n") == std::string::npos && copyToField(field, value);
+}
+
 template <std::size_t N> std::string fieldText(const char (&field)[N]) {
     return {field, strnlen(field, N)};
 }

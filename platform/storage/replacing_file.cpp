@@ -1,5 +1,7 @@
 #include "platform/storage/replacing_file.h"
 
+#include "platform/storage/temporary_name.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +15,6 @@
 namespace storage {
 namespace {
 
-constexpr std::size_t kSuffixDigits = 16;
-constexpr char kPartEnd[] = ".part";
-
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -28,24 +27,9 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string randomSuffix() {
+std::uint64_t randomSuffix() {
     thread_local std::mt19937_64 random{std::random_device{}()};
-    char text[kSuffixDigits + 1];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
-    return text;
-}
-
-// ".<name>.<16 hex digits>.part": a temporary of the target named name.
-bool isTemporaryOf(const std::string& entry, const std::string& name) {
-    const std::string lead = "." + name + ".";
-    const std::size_t end = sizeof kPartEnd - 1;
-    if (entry.size() != lead.size() + kSuffixDigits + end || entry.compare(0, lead.size(), lead) ||
-        entry.compare(entry.size() - end, end, kPartEnd))
-        return false;
-    for (std::size_t i = lead.size(); i < lead.size() + kSuffixDigits; ++i)
-        if (!((entry[i] >= '0' && entry[i] <= '9') || (entry[i] >= 'a' && entry[i] <= 'f')))
-            return false;
-    return true;
+    return random();
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -129,10 +113,8 @@ bool ReplacingFile::create() {
         return false;
     const std::string folder = folderOf(target_);
     sweepStale(folder, name);
-    const std::string prefix = folder + "/." + name + ".";
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = prefix + randomSuffix();
-        temp += kPartEnd;
+        std::string temp = folder + "/" + temporaryName(name, randomSuffix());
         fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_);
         if (fd_ < 0) {
             if (errno != EEXIST)

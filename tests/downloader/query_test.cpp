@@ -138,6 +138,13 @@ TEST_F(Query, WhichAnswersStartAFetch) {
          response("1234567" + std::string(255, 'h') + " FILE=/a USER=u PWD=p"), 0, true},
         {"password too long", 200, response("1234567h FILE=f USER=u PWD=" + std::string(64, 'p')),
          0, false},
+        // The parser gives character references as they are: a CR LF pair survives.
+        {"CR LF in the file name", 200,
+         response("1234567host FILE=/a&#13;&#10;DELE /a USER=u PWD=p"), 0, false},
+        {"LF in the user name", 200, response("1234567host FILE=/a USER=u&#10;DELE /a PWD=p"), 0,
+         false},
+        {"CR in the password", 200, response("1234567host FILE=/a USER=u PWD=p&#13;"), 0, false},
+        {"LF in the server", 200, response("1234567host&#10; FILE=/a USER=u PWD=p"), 0, false},
         {"answer over 1 MiB", 200,
          "<ResponseFromService><FeedbackMsg>1234567host FILE=/a USER=u PWD=p</FeedbackMsg>" +
              std::string(1 << 20, ' ') + "</ResponseFromService>",

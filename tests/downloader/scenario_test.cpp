@@ -31,9 +31,7 @@ TEST(BannerScenarios, EachAnswerGivesTheBannerOrLeavesTheEarlierFile) {
     const std::string banner = readFile(TUNAVO_CORPUS "/swf/gnash_loadMovieTest_red.swf");
     ASSERT_GT(banner.size(), 100u);
     const std::string served = dir / "served";
-    std::filesystem::create_directories(served + "/banners");
-    for (const char* remote : {kScenarioRemoteFile, kScenarioBrokenFile})
-        writeFile(served + "/" + remote, banner);
+    writeServedFiles(served, banner);
     FtpTestServer ftp(served, kScenarioFtpUser, kScenarioFtpPassword);
     ASSERT_TRUE(ftp.running());
     HttpTestServer service;
@@ -41,13 +39,17 @@ TEST(BannerScenarios, EachAnswerGivesTheBannerOrLeavesTheEarlierFile) {
     com::CLSID clsid;
     ASSERT_EQ(com::CLSIDFromProgID(u"Brelix.KwFile", &clsid), com::S_OK);
 
+    // A temporary that a killed fetch left beside the banner: the first fetch
+    // sweeps it away (else it is found left behind below).
+    writeFile(dir / ".advflash.swf.0123456789abcdef.part", "from a fetch that was killed");
     for (const BannerScenario& s : kBannerScenarios) {
         SCOPED_TRACE(s.what);
         const std::string localFile = dir / "advflash.swf";
         const std::string earlier = "the banner of an earlier start";
         writeFile(localFile, earlier);
-        service.answer(s.status, scenarioAnswer(s, ftp.host()));
+        serveScenario(service, s, ftp.host());
         const std::size_t requestsBefore = service.requests().size();
+        const std::size_t commandsBefore = ftp.commands().size();
 
         com::IDispatch* object = nullptr;
         ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER,
@@ -74,7 +76,9 @@ TEST(BannerScenarios, EachAnswerGivesTheBannerOrLeavesTheEarlierFile) {
                 return com::loadedLibraries().size() == 0;
             },
             30s));
-        EXPECT_EQ(service.requests().size(), requestsBefore + 1);
+        EXPECT_EQ(service.requests().size(), requestsBefore + s.requests);
+        EXPECT_EQ(ftp.commands().size() > commandsBefore, s.ftpAsked);
+        EXPECT_LT(service.sentBytes(), kMostBytesSentToADroppedClient);
         const std::string after = readFile(localFile);
         EXPECT_EQ(after, s.bannerComes ? banner : earlier) << after.size() << " bytes at LocalFile";
         const std::set<std::string> expected = {"advflash.swf", "registry.reg", "registry.reg.lock",

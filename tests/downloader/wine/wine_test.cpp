@@ -128,6 +128,30 @@ bool isShortPath(const std::string& path) {
     return true;
 }
 
+// The user's internet cache in the prefix: where WinINet keeps what it
+// fetched (empty when it kept nothing).
+std::filesystem::path internetCache() {
+    std::filesystem::path users =
+        std::filesystem::path(std::getenv("WINEPREFIX")) / "drive_c/users";
+    std::error_code e;
+    for (const auto& user : std::filesystem::directory_iterator(users, e))
+        for (const char* under : {"AppData/Local/Microsoft/Windows/INetCache",
+                                  "Local Settings/Temporary Internet Files"})
+            if (std::filesystem::exists(user.path() / under))
+                return user.path() / under;
+    return users / "none";
+}
+
+// Wine 8's known limit (README, the Windows build's limits): its WinHTTP
+// keeps every header line of an answer and tells nothing of them until the
+// last, and a peer that floods them is not stopped by shutting the
+// connection down beneath the call, as the kernel takes what comes after. So
+// neither the time limit nor the bytes the service sends hold under Wine for
+// this case, only what the outcome leaves behind; Windows stops at 64 KiB.
+bool isWinesKnownLimit(const BannerScenario& s) {
+    return s.way == ServiceWay::kEndlessHeaders;
+}
+
 class Wine : public testing::Test {
   protected:
     static std::string dll() { return windowsPath(BRELIX_DLL); }
@@ -137,9 +161,7 @@ class Wine : public testing::Test {
         ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "run through ctest: it makes the prefix";
         banner = readFile(TUNAVO_CORPUS "/swf/gnash_loadMovieTest_red.swf");
         ASSERT_GT(banner.size(), 100u);
-        std::filesystem::create_directories(dir / "served/banners");
-        for (const char* remote : {kScenarioRemoteFile, kScenarioBrokenFile})
-            writeFile(dir / "served" + "/" + remote, banner);
+        writeServedFiles(dir / "served", banner);
     }
 
     TempDir dir;
@@ -203,12 +225,16 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
     ASSERT_TRUE(ftp.running());
     HttpTestServer service;
     const std::string localFile = dir / "advflash.swf";
+    // A temporary that a killed fetch left beside the banner: the first fetch
+    // sweeps it away (else it is found left behind below).
+    writeFile(dir / ".advflash.swf.0123456789abcdef.part", "from a fetch that was killed");
     for (const BannerScenario& s : kBannerScenarios) {
         SCOPED_TRACE(s.what);
         const std::string earlier = "the banner of an earlier start";
         writeFile(localFile, earlier);
-        service.answer(s.status, scenarioAnswer(s, ftp.host()));
+        serveScenario(service, s, ftp.host());
         const std::size_t requestsBefore = service.requests().size();
+        const std::size_t commandsBefore = ftp.commands().size();
         const Ran ran = wine({KWCLIENT, service.url(), windowsPath(localFile)});
         EXPECT_EQ(ran.exitCode, 0) << ran.out;
         EXPECT_EQ(heapComplaints(ran), "");
@@ -217,8 +243,15 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
         EXPECT_NE(ran.out.find("create 0x00000000\ncan unload with an object 0x00000001\n"),
                   std::string::npos)
             << ran.out;
-        EXPECT_NE(ran.out.find("run 10 0x00000000\nunloaded after"), std::string::npos) << ran.out;
-        EXPECT_EQ(service.requests().size(), requestsBefore + 1);
+        if (!isWinesKnownLimit(s)) {
+            EXPECT_NE(ran.out.find("run 10 0x00000000\nunloaded after"), std::string::npos)
+                << ran.out;
+        }
+        EXPECT_EQ(service.requests().size(), requestsBefore + s.requests);
+        EXPECT_EQ(ftp.commands().size() > commandsBefore, s.ftpAsked);
+        if (!isWinesKnownLimit(s)) {
+            EXPECT_LT(service.sentBytes(), kMostBytesSentToADroppedClient);
+        }
         const std::string after = readFile(localFile);
         EXPECT_EQ(after, s.bannerComes ? banner : earlier) << after.size() << " bytes";
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -226,6 +259,12 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
                         entry.path().filename() == "served.commands") // the FTP server's log
                 << "left behind: " << entry.path();
     }
+    // Nothing of the exchanges went to the user's internet cache.
+    std::error_code none; // no cache at all is fine too
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(internetCache(), none))
+        EXPECT_TRUE(!entry.is_regular_file() || entry.path().filename() == "index.dat" ||
+                    entry.path().filename() == "container.dat")
+            << "in the internet cache: " << entry.path();
 }
 
 TEST_F(Wine, TheComponentStaysLoadedWhileItsWorkerRuns) {

@@ -12,14 +12,17 @@
 
 namespace {
 
-void sendAll(int fd, const std::string& data) {
+// The bytes that went out: fewer when the client has gone (as it does with
+// an answer it drops).
+std::size_t sendAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
         if (n <= 0)
-            return; // the client has gone (as it does with an answer it drops)
+            break;
         done += static_cast<std::size_t>(n);
     }
+    return done;
 }
 
 // Reads until the headers are complete and Content-Length bytes of body follow.
@@ -100,6 +103,19 @@ void HttpTestServer::answer(int status, std::string body, std::string extraHeade
     body_ = std::move(body);
     extraHeaders_ = std::move(extraHeaders);
     silent_ = false;
+    repeated_.clear();
+}
+
+void HttpTestServer::answerEndlessly(std::string head, std::string repeated) {
+    std::lock_guard<std::mutex> guard(lock_);
+    body_ = std::move(head);
+    repeated_ = std::move(repeated);
+    silent_ = false;
+}
+
+std::size_t HttpTestServer::sentBytes() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return sent_;
 }
 
 void HttpTestServer::challenge(std::string lines) {
@@ -167,10 +183,12 @@ void HttpTestServer::handle(int fd) {
         ::close(fd);
         return;
     }
-    std::string reply;
+    std::string reply, repeated;
     {
         std::lock_guard<std::mutex> guard(lock_);
         requests_.push_back(r);
+        repeated = repeated_;
+        sent_ = 0;
         const bool challenged = !challenge_.empty() && !r.headers.count("authorization");
         const std::string& body = challenged ? std::string() : body_;
         reply = "HTTP/1.1 " + std::to_string(challenged ? 401 : status_) +
@@ -179,8 +197,24 @@ void HttpTestServer::handle(int fd) {
                 (challenged ? challenge_ : extraHeaders_) + "\r\n";
         if (r.method != "HEAD")
             reply += body;
+        if (!repeated.empty())
+            reply = body_;
     }
-    sendAll(fd, reply);
+    std::size_t sent = sendAll(fd, reply);
+    if (!repeated.empty() && sent == reply.size()) {
+        // Whole blocks of the repeated text, so that each send is large.
+        std::string block;
+        while (block.size() < (64u << 10))
+            block += repeated;
+        std::size_t n;
+        do
+            sent += n = sendAll(fd, block);
+        while (n == block.size() && sent < kStreamCap);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        sent_ = sent;
+    }
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
 }

@@ -32,6 +32,12 @@ class HttpTestServer {
     void challenge(std::string lines);
     // Accepts and reads, but never answers, until the server ends.
     void keepSilent();
+    // Answers with head, then repeated over and over until the client goes
+    // or kStreamCap bytes have gone out: a peer that never ends its answer.
+    void answerEndlessly(std::string head, std::string repeated);
+    static constexpr std::size_t kStreamCap = 64u << 20;
+    // Bytes the last answer got out before its client went.
+    std::size_t sentBytes() const;
 
     std::vector<RecordedRequest> requests() const;
     // Connections taken while silent, still held open.
@@ -52,6 +58,8 @@ class HttpTestServer {
     std::string extraHeaders_;
     std::string challenge_;
     bool silent_ = false;
+    std::string repeated_; // non-empty: answer endlessly
+    std::size_t sent_ = 0;
     std::vector<RecordedRequest> requests_;
     std::vector<int> held_;
     std::thread thread_;
