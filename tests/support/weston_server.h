@@ -21,9 +21,11 @@ class WestonServer {
         const std::string logArg = "--log=" + runtime_ / "weston.log";
         pid_ = fork();
         if (pid_ == 0) {
+            // NOLINTBEGIN(concurrency-mt-unsafe): the forked child has one thread
             setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("DISPLAY");
+            // NOLINTEND(concurrency-mt-unsafe)
             execlp("weston", "weston", "--backend=headless-backend.so", "--no-config",
                    "--idle-time=0", "--width=1280", "--height=800", socketArg.c_str(),
                    logArg.c_str(), static_cast<char*>(nullptr));

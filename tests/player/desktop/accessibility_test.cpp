@@ -70,6 +70,12 @@ class AccessibilityTest : public DesktopTest {
         QTest::keyClick(Focused(), back ? Qt::Key_Backtab : Qt::Key_Tab,
                         back ? Qt::ShiftModifier : Qt::NoModifier);
     }
+    // Tabs (or Shift+Tabs) until the control is focused; false when a round does not reach it.
+    bool tabTo(const QWidget* control, bool back = false) {
+        for (int i = 0; i < 40 && Focused() != control; ++i)
+            Tab(back);
+        return Focused() == control;
+    }
 };
 
 TEST_F(AccessibilityTest, EveryControlHasANameARoleAndItsActions) {
@@ -183,8 +189,7 @@ TEST_F(AccessibilityTest, AFrameShowsTheKeyboardFocusOnly) {
         c.control->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(plain, c.control->grab().toImage()) << "a frame without the keyboard";
         window.lstFiles().setFocus();
-        while (Focused() != c.control)
-            Tab();
+        ASSERT_TRUE(tabTo(c.control));
         const QImage framed = c.control->grab().toImage();
         EXPECT_NE(plain, framed);
         EXPECT_EQ("#ffff00", framed.pixelColor(0, framed.height() / 2).name().toStdString());
@@ -194,19 +199,16 @@ TEST_F(AccessibilityTest, AFrameShowsTheKeyboardFocusOnly) {
 TEST_F(AccessibilityTest, SpaceAndReturnPressTheFocusedButtonNotTheWindowsKeys) {
     prepare(Start::kPlayingRow1);
     window.lstFiles().setFocus();
-    while (focusedName() != "Mute")
-        Tab();
+    ASSERT_TRUE(tabTo(&window.imgControl(button::kMute)));
     QTest::keyClick(Focused(), Qt::Key_Space); // not Pause
     EXPECT_EQ(Commands{"set mp3 audio all off"}, mci.Take());
-    while (focusedName() != "Stop")
-        Tab(true);
+    ASSERT_TRUE(tabTo(&window.imgControl(button::kStop), true));
     QTest::keyClick(Focused(), Qt::Key_Return); // not a fresh start of the row
     EXPECT_EQ((Commands{"stop mp3", "close all"}), mci.Take());
 
     // The focused bar steps by the window's own keys.
     prepare(Start::kPlayingRow1);
-    while (Focused() != &window.progressBar())
-        Tab();
+    ASSERT_TRUE(tabTo(&window.progressBar()));
     QTest::keyClick(Focused(), Qt::Key_Right);
     EXPECT_EQ((Commands{"status mp3 position", "play mp3 from 65000"}), mci.Take());
     // Elsewhere Space is still the window's.
