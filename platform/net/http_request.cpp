@@ -1,4 +1,5 @@
 #include "platform/net/http_request.h"
+#include "platform/net/header_field.h"
 
 #include "platform/net/curl_handle.h"
 #include "platform/net/limits.h"
@@ -29,19 +30,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
         return 0; // no exception may cross libcurl
     }
     return n;
-}
-
-bool hasLineBreak(const std::string& s) {
-    return s.find_first_of("\r\n", 0) != std::string::npos || s.find('\0') != std::string::npos;
-}
-
-bool isToken(const std::string& s) {
-    if (s.empty())
-        return false;
-    for (unsigned char c : s)
-        if (c <= ' ' || c >= 127 || c == ':')
-            return false;
-    return true;
 }
 
 // Scheme http or https, and a URL that libcurl can read.
@@ -110,7 +98,7 @@ bool HttpRequest::open(const std::string& method, const std::string& url, bool a
 }
 
 bool HttpRequest::setRequestHeader(const std::string& name, const std::string& value) {
-    if (state_->readyState != kOpen || !isToken(name) || hasLineBreak(value))
+    if (state_->readyState != kOpen || !isHeaderToken(name) || hasLineBreak(value))
         return false;
     curl_slist* more = curl_slist_append(state_->headers, (name + ": " + value).c_str());
     if (!more)

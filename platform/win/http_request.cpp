@@ -5,6 +5,7 @@
 // chunk, so that one over the limit is dropped as it arrives. A watchdog ends
 // the exchange when its overall time limit passes.
 #include "platform/net/http_request.h"
+#include "platform/net/header_field.h"
 
 #include "platform/net/limits.h"
 #include "platform/win/socket_cut.h" // Winsock before windows.h
@@ -29,19 +30,6 @@ constexpr DWORD kMostRedirects = 5;
 // Header lines an answer may bring beside its body, as WinHTTP on Windows
 // allows them.
 constexpr unsigned long long kMostHeaderBytes = 64 << 10;
-
-bool hasLineBreak(const std::string& s) {
-    return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
-
-bool isToken(const std::string& s) {
-    if (s.empty())
-        return false;
-    for (unsigned char c : s)
-        if (c <= ' ' || c >= 127 || c == ':')
-            return false;
-    return true;
-}
 
 // Where a request goes.
 struct Target {
@@ -225,7 +213,7 @@ bool HttpRequest::open(const std::string& method, const std::string& url, bool a
 }
 
 bool HttpRequest::setRequestHeader(const std::string& name, const std::string& value) {
-    if (state_->readyState != kOpen || !isToken(name) || hasLineBreak(value))
+    if (state_->readyState != kOpen || !isHeaderToken(name) || hasLineBreak(value))
         return false;
     state_->headers += com::wideFromUtf8(name + ": " + value + "\r\n");
     return true;
