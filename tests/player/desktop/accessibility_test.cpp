@@ -21,9 +21,8 @@ struct Seen {
     QAccessibleInterface* iface;
 };
 
-// Every named object under the window, by name.
-std::map<std::string, Seen> namedObjects(QWidget& window) {
-    std::map<std::string, Seen> seen;
+// Calls `visit` for every object of the window's accessible tree.
+template <typename Visit> void forEachObject(QWidget& window, Visit visit) {
     std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&window)};
     while (!todo.empty()) {
         QAccessibleInterface* node = todo.back();
@@ -31,13 +30,21 @@ std::map<std::string, Seen> namedObjects(QWidget& window) {
         for (int i = 0; i < node->childCount(); ++i)
             if (QAccessibleInterface* child = node->child(i))
                 todo.push_back(child);
+        visit(node);
+    }
+}
+
+// Every named object under the window, by name.
+std::map<std::string, Seen> namedObjects(QWidget& window) {
+    std::map<std::string, Seen> seen;
+    forEachObject(window, [&](QAccessibleInterface* node) {
         const QString name = node->text(QAccessible::Name);
         if (name.isEmpty())
-            continue;
+            return;
         QAccessibleActionInterface* actions = node->actionInterface();
         seen[name.toStdString()] = {node->role(), actions ? actions->actionNames() : QStringList(),
                                     node};
-    }
+    });
     return seen;
 }
 
@@ -105,13 +112,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameARoleAndItsActions) {
     EXPECT_TRUE(seen.at("Playlist").iface->state().focusable);
 
     // Nothing that takes the focus is left unnamed.
-    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(&window)};
-    while (!todo.empty()) {
-        QAccessibleInterface* node = todo.back();
-        todo.pop_back();
-        for (int i = 0; i < node->childCount(); ++i)
-            if (QAccessibleInterface* child = node->child(i))
-                todo.push_back(child);
+    forEachObject(window, [](QAccessibleInterface* node) {
         const bool item = node->role() == QAccessible::Cell ||
                           node->role() == QAccessible::ColumnHeader ||
                           node->role() == QAccessible::Row;
@@ -119,7 +120,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameARoleAndItsActions) {
             EXPECT_FALSE(node->text(QAccessible::Name).isEmpty())
                 << "role " << node->role() << " unnamed";
         }
-    }
+    });
 }
 
 TEST_F(AccessibilityTest, PressActionsAndValuesWorkTheWindow) {
