@@ -348,6 +348,15 @@ Bytes placeObject3(const Place& p) {
     return placeObject(p, true);
 }
 
+Bytes deflate(const Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return {};
+    z.resize(size);
+    return z;
+}
+
 Bytes tag(uint16_t code, const Bytes& body) {
     BitWriter w;
     if (body.size() < 0x3f) {
@@ -391,11 +400,10 @@ Bytes MovieWriter::finish(char compression) const {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(total >> (8 * i)));
     if (compression == 'C') {
-        uLongf size = compressBound(static_cast<uLong>(body.size()));
-        Bytes z(size);
-        if (compress2(z.data(), &size, body.data(), static_cast<uLong>(body.size()), 9) != Z_OK)
+        const Bytes z = deflate(body);
+        if (z.empty())
             return {};
-        out.insert(out.end(), z.begin(), z.begin() + static_cast<long>(size));
+        out.insert(out.end(), z.begin(), z.end());
     } else if (compression == 'Z') {
         lzma_options_lzma opt;
         lzma_lzma_preset(&opt, 6);

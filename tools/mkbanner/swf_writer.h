@@ -122,6 +122,9 @@ Bytes placeObject3(const Place& p);
 // A tag with its record header.
 Bytes tag(uint16_t code, const Bytes& body);
 
+// A zlib stream of `raw` at the best compression; empty if compression fails.
+Bytes deflate(const Bytes& raw);
+
 class MovieWriter {
   public:
     MovieWriter(int32_t widthTwips, int32_t heightTwips, double fps, uint8_t version = 8);

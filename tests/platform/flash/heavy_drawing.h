@@ -6,8 +6,6 @@
 
 #include "tests/platform/flash/movie_fixtures.h"
 
-#include <zlib.h>
-
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -143,10 +141,7 @@ inline Bytes turnedBitmaps(int times, int frames = 1) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             raw.insert(raw.end(), {255, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 128});
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    Bytes packed(packedSize);
-    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(packedSize);
+    const Bytes packed = swfw::deflate(raw);
     swfw::BitWriter bitmap;
     bitmap.u16(2);
     bitmap.u8(5); // 32-bit ARGB

@@ -35,14 +35,6 @@ void be32(Bytes& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-Bytes zlib(const Bytes& raw) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes z(size);
-    compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-    z.resize(size);
-    return z;
-}
-
 Bytes placeBitmap(uint16_t depth, uint16_t id, int tint) {
     swfw::Place p;
     p.depth = depth;
@@ -67,7 +59,7 @@ Bytes blackPng(uint32_t w, uint32_t h) {
     be32(ihdr, h);
     ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0}); // one bit, grey, deflate, no filter, not interlaced
     pngChunk(png, "IHDR", ihdr);
-    pngChunk(png, "IDAT", zlib(Bytes(size_t{h} * (1 + (w + 7) / 8), 0)));
+    pngChunk(png, "IDAT", swfw::deflate(Bytes(size_t{h} * (1 + (w + 7) / 8), 0)));
     pngChunk(png, "IEND", {});
     return png;
 }
@@ -112,7 +104,7 @@ Bytes pngBitmaps(size_t count, uint32_t w, uint32_t h) {
 
 Bytes tintedBitmaps(size_t count, uint32_t w, uint32_t h, int tints) {
     MovieWriter m(kStageW, kStageH, 12);
-    const Bytes pixels = zlib(Bytes(size_t{w} * h * 4, 0x80));
+    const Bytes pixels = swfw::deflate(Bytes(size_t{w} * h * 4, 0x80));
     uint16_t depth = 1;
     for (size_t i = 0; i < count; ++i) {
         const uint16_t id = static_cast<uint16_t>(i + 1);
@@ -179,7 +171,8 @@ std::vector<Row> rows(bool largest) {
     Bytes pngBody(2 + png.size());
     const size_t pngTag = swfw::tag(21, pngBody).size() + placeBitmap(65000, 65000, 0).size() + 2;
     const size_t bitmapTag =
-        swfw::tag(36, Bytes(7 + zlib(Bytes(size_t{side} * capH * 4, 0x80)).size())).size() +
+        swfw::tag(36, Bytes(7 + swfw::deflate(Bytes(size_t{side} * capH * 4, 0x80)).size()))
+            .size() +
         4 * (placeBitmap(65000, 65000, 4).size() + 2);
     return {
         {"one-byte actions", oneByteActions(kBodyRoom - 16)},

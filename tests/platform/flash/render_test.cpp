@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace {
 
@@ -19,14 +18,6 @@ using swfw::BitWriter;
 using swfw::MovieWriter;
 
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
-
-Bytes zlibBytes(const Bytes& raw) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes z(size);
-    compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6);
-    z.resize(size);
-    return z;
-}
 
 Bytes jpegOf(const QImage& img) {
     QByteArray out;
@@ -64,7 +55,7 @@ Bytes losslessBody(uint8_t format, const Bytes& raw, int colourTableSize = -1) {
     w.u16(50);
     if (colourTableSize >= 0)
         w.u8(static_cast<uint8_t>(colourTableSize));
-    w.bytes(zlibBytes(raw));
+    w.bytes(swfw::deflate(raw));
     return w.take();
 }
 
@@ -196,7 +187,7 @@ TEST(FlashRender, BigBitmapsTintedCoverTheirPlace) {
     bits.u8(5);
     bits.u16(kW);
     bits.u16(kH);
-    bits.bytes(zlibBytes(raw));
+    bits.bytes(swfw::deflate(raw));
     const Bytes bitmap = bits.take();
     // The bitmap over the whole stage, red taken out.
     const swfw::Mat fit{kStageW / double(kW), 0, 0, kStageH / double(kH), 0, 0};
@@ -275,7 +266,7 @@ TEST(FlashRender, JpegBitmapsWithTablesAndAlpha) {
         w.u16(1);
         w.u32(static_cast<uint32_t>(jpeg.size()));
         w.bytes(jpeg);
-        w.bytes(zlibBytes(alpha));
+        w.bytes(swfw::deflate(alpha));
         QImage img = render(bitmapMovie(35, w.take()));
         ASSERT_FALSE(img.isNull());
         EXPECT_TRUE(near(img.pixel(5, 10), kWhite, 8)) << std::hex << img.pixel(5, 10);
