@@ -238,19 +238,29 @@ int shell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// cfgencode's arguments: each item's value, or "-" for a secret one, whose
-// value then goes to standard input; stdinLines gathers those lines.
-std::string cfgencodeArguments(const Values& values, std::string& stdinLines) {
-    std::string arguments;
+// A shell command that runs cfgencode on values: each as an argument, but "-"
+// for a secret item, whose value then comes on standard input; redirections
+// follow.
+std::string cfgencodeCommand(const Values& values, const std::string& redirections) {
+    std::string arguments, stdinLines;
     for (std::size_t i = 0; i < kItems; ++i) {
         if (kAdConfigItems[i].secret) {
             arguments += " -";
-            stdinLines += values[i] + "\\n";
+            stdinLines += values[i];
+            stdinLines += "\\n";
         } else {
-            arguments += " '" + values[i] + "'";
+            arguments += " '";
+            arguments += values[i];
+            arguments += "'";
         }
     }
-    return arguments;
+    std::string command = "printf '";
+    command += stdinLines;
+    command += "' | " CFGENCODE_TOOL;
+    command += arguments;
+    command += ' ';
+    command += redirections;
+    return command;
 }
 
 TEST(CfgEncode, WritesWhatThePlayerReadsWithSecretsFromStandardInput) {
@@ -260,11 +270,10 @@ TEST(CfgEncode, WritesWhatThePlayerReadsWithSecretsFromStandardInput) {
         values.push_back(sample(i));
         expected.push_back(lowered(sample(i)));
     }
-    std::string stdinLines;
-    const std::string arguments = cfgencodeArguments(values, stdinLines);
-    ASSERT_NE(stdinLines, "") << "no secret item: the password travels on the command line";
-    ASSERT_EQ(shell("printf '" + stdinLines + "' | " CFGENCODE_TOOL + arguments + " > " +
-                    dir / "flashcfg.ini" + " 2> " + dir / "err"),
+    ASSERT_TRUE(std::any_of(std::begin(kAdConfigItems), std::end(kAdConfigItems),
+                            [](const tunavo::AdConfigItem& item) { return item.secret; }))
+        << "no secret item: the password would travel on the command line";
+    ASSERT_EQ(shell(cfgencodeCommand(values, "> " + dir / "flashcfg.ini" + " 2> " + dir / "err")),
               0);
     AdSettings settings;
     tunavo::ReadAdConfig(dir.path(), settings);
@@ -277,11 +286,8 @@ TEST(CfgEncode, RefusesWhatItCannotEncodeWithoutEchoingIt) {
     for (std::size_t i = 0; i < kItems; ++i) {
         SCOPED_TRACE(kAdConfigItems[i].name);
         // The e with an acute accent is no printable ASCII.
-        std::string stdinLines;
-        const std::string arguments =
-            cfgencodeArguments(with(Values(kItems, "v"), i, "p\xC3\xA9ss"), stdinLines);
-        EXPECT_EQ(shell("printf '" + stdinLines + "' | " CFGENCODE_TOOL + arguments + " > " +
-                        dir / "out" + " 2> " + dir / "err"),
+        EXPECT_EQ(shell(cfgencodeCommand(with(Values(kItems, "v"), i, "p\xC3\xA9ss"),
+                                         "> " + dir / "out" + " 2> " + dir / "err")),
                   1);
         EXPECT_EQ(readFile(dir / "out"), "");
         const std::string err = readFile(dir / "err");
