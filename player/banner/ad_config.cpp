@@ -5,9 +5,9 @@
 #include "player/banner/config_items.h"
 #include "player/banner/mdl_crypt.h"
 
-#include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace tunavo {
@@ -40,16 +40,15 @@ void ReadAdConfig(const std::string& programFolder, AdSettings& settings) {
         TRACE("banner", "cannot open %s", file.c_str());
         return;
     }
+    constexpr std::size_t kCount = std::size(kAdConfigItems);
     std::vector<ConfigItem> items;
-    if (in.peek() != std::char_traits<char>::eof() && !readConfigItems(in, 4, items)) {
+    if (in.peek() != std::char_traits<char>::eof() && !readConfigItems(in, kCount, items)) {
         TRACE("banner", "%s ends after %zu items", file.c_str(), items.size());
         return;
     }
-    items.resize(4);
-    const std::array<std::string*, 4> targets = {&settings.AdHttpServer, &settings.AdUserName,
-                                                 &settings.AdPassword, &settings.AdProgramID};
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        *targets[i] = decodeItem(items[i]);
+    items.resize(kCount);
+    for (std::size_t i = 0; i < kCount; ++i)
+        settings.*kAdConfigItems[i].setting = decodeItem(items[i]);
 }
 
 } // namespace tunavo

@@ -3,28 +3,33 @@
 //
 //   cfgencode URL USER PASSWORD PROGRAMID > flashcfg.ini
 //
-// PASSWORD "-" reads the password from the first line of standard input, so
-// that it stays off command lines. The scheme only hides the values from a
-// casual look; it protects nothing. The player lower-cases every value.
+// The values come in the file's order (kAdConfigItems). A secret one given as
+// "-" (PASSWORD) is read from a line of standard input instead, so that it
+// stays off command lines. The scheme only hides the values from a casual
+// look; it protects nothing. The player lower-cases every value.
 // Exit status: 0 written, 1 a value cannot be encoded, 2 usage.
+#include "player/banner/ad_settings.h"
 #include "player/banner/mdl_crypt.h"
 
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 namespace {
 
-constexpr const char* kNames[] = {"URL", "USER", "PASSWORD", "PROGRAMID"};
+using tunavo::kAdConfigItems;
+constexpr std::size_t kCount = std::size(kAdConfigItems);
 
 int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "cfgencode: %s\nusage: cfgencode URL USER PASSWORD|- PROGRAMID > flashcfg.ini\n",
-                 why);
+    std::string synopsis = "cfgencode";
+    for (const tunavo::AdConfigItem& item : kAdConfigItems)
+        synopsis += std::string(" ") + item.name + (item.secret ? "|-" : "");
+    std::fprintf(stderr, "cfgencode: %s\nusage: %s > flashcfg.ini\n", why, synopsis.c_str());
     return 2;
 }
 
-bool ReadPassword(std::string& out) {
+bool ReadSecret(std::string& out) {
     if (!std::getline(std::cin, out))
         return false;
     if (!out.empty() && out.back() == '\r')
@@ -35,34 +40,37 @@ bool ReadPassword(std::string& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5)
-        return Usage("four values expected");
-    std::string values[4];
-    for (int i = 0; i < 4; ++i)
+    if (argc != static_cast<int>(kCount) + 1)
+        return Usage("one value per item expected");
+    std::string values[kCount];
+    for (std::size_t i = 0; i < kCount; ++i) {
         values[i] = argv[i + 1];
-    if (values[2] == "-" && !ReadPassword(values[2]))
-        return Usage("no password on standard input");
+        if (kAdConfigItems[i].secret && values[i] == "-" && !ReadSecret(values[i]))
+            return Usage(
+                (std::string("no ") + kAdConfigItems[i].name + " on standard input").c_str());
+    }
 
     std::string lines;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const char* name = kAdConfigItems[i].name;
         std::size_t badAt = 0;
         const auto encoded = tunavo::mdlCrypt::encodeDigitPairs(values[i], &badAt);
         if (!encoded) {
             // The position only: the value may be the password.
             if (badAt >= tunavo::mdlCrypt::kMaxPairs)
-                std::fprintf(stderr, "cfgencode: %s is longer than %zu characters\n", kNames[i],
+                std::fprintf(stderr, "cfgencode: %s is longer than %zu characters\n", name,
                              tunavo::mdlCrypt::kMaxPairs);
             else
                 std::fprintf(stderr,
                              "cfgencode: %s: character %zu is not printable ASCII and cannot "
                              "be encoded\n",
-                             kNames[i], badAt + 1);
+                             name, badAt + 1);
             return 1;
         }
         for (char c : values[i])
             if (c >= 'A' && c <= 'Z') {
                 std::fprintf(stderr, "cfgencode: warning: %s reaches the service lower-cased\n",
-                             kNames[i]);
+                             name);
                 break;
             }
         lines += *encoded + "\n";

@@ -1,15 +1,15 @@
-// A flashcfg.ini as the reader expects it: ad server, user name, password and
-// program ID, one a line, each in the digit-pair scheme.
+// A flashcfg.ini as the reader expects it: every item of kAdConfigItems in
+// file order, one a line, each in the digit-pair scheme.
 #pragma once
 
+#include "player/banner/ad_settings.h"
 #include "player/banner/mdl_crypt.h"
 
-#include <array>
 #include <fstream>
 #include <string>
 
-inline void writeConfigFile(const std::string& path, const std::array<std::string, 4>& values) {
+inline void writeConfigFile(const std::string& path, const tunavo::AdSettings& settings) {
     std::ofstream out(path);
-    for (const std::string& value : values)
-        out << tunavo::mdlCrypt::encodeDigitPairs(value).value() << "\n";
+    for (const tunavo::AdConfigItem& item : tunavo::kAdConfigItems)
+        out << tunavo::mdlCrypt::encodeDigitPairs(settings.*item.setting).value() << "\n";
 }

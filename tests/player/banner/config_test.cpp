@@ -1,5 +1,6 @@
 // flashcfg.ini: the digit-pair scheme, the reader's item syntax and failure
-// rules, the shipped file, and the cfgencode tool that writes it.
+// rules, the shipped file, and the cfgencode tool that writes it. The items
+// come from kAdConfigItems, so that the tests follow an item added there.
 #include "player/banner/ad_config.h"
 #include "player/banner/config_items.h"
 #include "player/banner/mdl_crypt.h"
@@ -13,23 +14,66 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
 using tunavo::AdSettings;
+using tunavo::kAdConfigItems;
 using tunavo::mdlCrypt::DecodeDigitPairs;
 using tunavo::mdlCrypt::encodeDigitPairs;
-using Values = std::array<std::string, 4>;
+// One text per item, in file order.
+using Values = std::vector<std::string>;
+
+constexpr std::size_t kItems = std::size(kAdConfigItems);
+static_assert(kItems >= 3, "the syntax rows below damage the second and third items");
 
 Values valuesOf(const AdSettings& s) {
-    return {s.AdHttpServer, s.AdUserName, s.AdPassword, s.AdProgramID};
+    Values values;
+    for (const tunavo::AdConfigItem& item : kAdConfigItems)
+        values.push_back(s.*item.setting);
+    return values;
+}
+
+AdSettings settingsOf(const Values& values) {
+    AdSettings settings;
+    for (std::size_t i = 0; i < kItems; ++i)
+        settings.*kAdConfigItems[i].setting = values.at(i);
+    return settings;
+}
+
+// A value for item i that no other item has, with capitals and characters a
+// shell or a URL treats specially.
+std::string sample(std::size_t i) {
+    return "Item" + std::to_string(i) + "." + kAdConfigItems[i].name + "/x?a=1&b=~ Z!";
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 std::string Encoded(const std::string& value) {
     return encodeDigitPairs(value).value();
+}
+
+// The items, each after its separator but the first, then end.
+std::string joined(const Values& items, const std::string& separator, const std::string& end) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i ? separator : "") + items[i];
+    return text + end;
+}
+
+Values with(Values values, std::size_t i, const std::string& value) {
+    values.at(i) = value;
+    return values;
 }
 
 TEST(DigitPairs, DecodeTable) {
@@ -94,52 +138,56 @@ class ReadConfig : public testing::Test {
     Values Read(const std::optional<std::string>& content) {
         if (content)
             std::ofstream(dir / "flashcfg.ini", std::ios::binary) << *content;
-        AdSettings settings{"old1", "old2", "old3", "old4"};
+        AdSettings settings = settingsOf(unchanged);
         tunavo::ReadAdConfig(dir.path(), settings);
         return valuesOf(settings);
     }
 
+    void SetUp() override {
+        for (std::size_t i = 0; i < kItems; ++i) {
+            encoded.push_back(Encoded(sample(i)));
+            decoded.push_back(lowered(sample(i)));
+            unchanged.push_back("old" + std::to_string(i));
+        }
+    }
+
     TempDir dir;
-    const std::string url = Encoded("HTTP://127.0.0.1:8080/Ads?id=7");
-    const std::string user = Encoded("Tunavo");
-    const std::string pass = Encoded("S3cret!");
-    const std::string prog = Encoded("TNV-01");
-    const Values decoded = {"http://127.0.0.1:8080/ads?id=7", "tunavo", "s3cret!", "tnv-01"};
-    const Values unchanged = {"old1", "old2", "old3", "old4"};
+    Values encoded;   // each item's sample in digit pairs
+    Values decoded;   // what the reader makes of them
+    Values unchanged; // what the settings hold before a read
 };
 
 TEST_F(ReadConfig, ItemSyntaxTable) {
     const std::string longItem(tunavo::kMaxItemChars + 2, '6');
+    Values spaced, quoted;
+    for (std::size_t i = 0; i < kItems; ++i) {
+        spaced.push_back(std::string(i % 3, ' ') + encoded[i] + std::string((i + 2) % 4, ' '));
+        const std::string forms[] = {"\"" + encoded[i] + "\"", "  \" " + encoded[i] + " \"",
+                                     encoded[i], "\"" + encoded[i] + "\"junk"};
+        quoted.push_back(forms[i % std::size(forms)]);
+    }
+    const Values allButLast(encoded.begin(), encoded.end() - 1);
     struct Row {
         const char* what;
         std::string content;
         Values expected;
     } rows[] = {
-        {"four lines", url + "\n" + user + "\n" + pass + "\n" + prog + "\n", decoded},
-        {"no final break, CRLF", url + "\r\n" + user + "\r\n" + pass + "\r\n" + prog, decoded},
-        {"CR alone", url + "\r" + user + "\r" + pass + "\r" + prog + "\r", decoded},
-        {"commas", url + "," + user + "," + pass + "," + prog + "\n", decoded},
-        {"fifth line ignored", url + "\n" + user + "\n" + pass + "\n" + prog + "\nnot,read\n",
-         decoded},
-        {"spaces around", "  " + url + "  \n " + user + "\n" + pass + "   \n" + prog + "\n",
-         decoded},
-        {"quoted", "\"" + url + "\"\n  \" " + user + " \"\n" + pass + "\n\"" + prog + "\"junk\n",
-         decoded},
-        {"tab is not trimmed",
-         url + "\n\t" + user + "\n" + pass + "\n" + prog + "\n",
-         {decoded[0], "", decoded[2], decoded[3]}},
-        {"odd item",
-         url + "\n" + user + "7\n" + pass + "\n" + prog + "\n",
-         {decoded[0], "", decoded[2], decoded[3]}},
-        {"blank line is an empty item",
-         url + "\n\n" + pass + "\n" + prog + "\n",
-         {decoded[0], "", decoded[2], decoded[3]}},
-        {"overlong item",
-         url + "\n" + user + "\n" + longItem + "\n" + prog + "\n",
-         {decoded[0], decoded[1], "", decoded[3]}},
-        {"three items", url + "\n" + user + "\n" + pass + "\n", unchanged},
-        {"trailing comma", url + "," + user + "," + pass + ",", unchanged},
-        {"empty file", "", {"", "", "", ""}},
+        {"one item a line", joined(encoded, "\n", "\n"), decoded},
+        {"no final break, CRLF", joined(encoded, "\r\n", ""), decoded},
+        {"CR alone", joined(encoded, "\r", "\r"), decoded},
+        {"commas", joined(encoded, ",", "\n"), decoded},
+        {"line after the last ignored", joined(encoded, "\n", "\nnot,read\n"), decoded},
+        {"spaces around", joined(spaced, "\n", "\n"), decoded},
+        {"quoted", joined(quoted, "\n", "\n"), decoded},
+        {"tab is not trimmed", joined(with(encoded, 1, "\t" + encoded[1]), "\n", "\n"),
+         with(decoded, 1, "")},
+        {"odd item", joined(with(encoded, 1, encoded[1] + "7"), "\n", "\n"), with(decoded, 1, "")},
+        {"blank line is an empty item", joined(with(encoded, 1, ""), "\n", "\n"),
+         with(decoded, 1, "")},
+        {"overlong item", joined(with(encoded, 2, longItem), "\n", "\n"), with(decoded, 2, "")},
+        {"one item short", joined(allButLast, "\n", "\n"), unchanged},
+        {"trailing comma", joined(allButLast, ",", ","), unchanged},
+        {"empty file", "", Values(kItems)},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Read(row.content), row.expected) << row.what;
@@ -172,11 +220,16 @@ TEST_F(ReadConfig, GarbageFilesStoreAllOrNothingAndOnlyLowerCase) {
     }
 }
 
-TEST(ShippedConfig, DecodesToTheLocalDemoService) {
+// The build writes it with cfgencode (assets/config.cmake); its bytes are
+// what players have always been given.
+TEST(ShippedConfig, DecodesToTheLocalDemoServiceFromTheSameBytes) {
     AdSettings settings;
-    tunavo::ReadAdConfig(TUNAVO_ASSETS_DIR, settings);
+    tunavo::ReadAdConfig(TUNAVO_PROGRAM_DIR, settings);
     EXPECT_EQ(valuesOf(settings),
-              (Values{"http://127.0.0.1:8080/adservice", "tunavo", "", "tunavo"}));
+              valuesOf({"http://127.0.0.1:8080/adservice", "tunavo", "", "tunavo"}));
+    EXPECT_EQ(readFile(TUNAVO_PROGRAM_DIR "/flashcfg.ini"),
+              "72848480261515171823141614161417262416241615656883698286736769\n"
+              "848578658679\n\n848578658679\n");
 }
 
 // Runs a shell command line; returns its exit status.
@@ -185,29 +238,67 @@ int shell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(CfgEncode, WritesWhatThePlayerReadsWithThePasswordFromStandardInput) {
+// A shell command that runs cfgencode on values: each as an argument, but "-"
+// for a secret item, whose value then comes on standard input; redirections
+// follow.
+std::string cfgencodeCommand(const Values& values, const std::string& redirections) {
+    std::string arguments, stdinLines;
+    for (std::size_t i = 0; i < kItems; ++i) {
+        if (kAdConfigItems[i].secret) {
+            arguments += " -";
+            stdinLines += values[i];
+            stdinLines += "\\n";
+        } else {
+            arguments += " '";
+            arguments += values[i];
+            arguments += "'";
+        }
+    }
+    std::string command = "printf '";
+    command += stdinLines;
+    command += "' | " CFGENCODE_TOOL;
+    command += arguments;
+    command += ' ';
+    command += redirections;
+    return command;
+}
+
+TEST(CfgEncode, WritesWhatThePlayerReadsWithSecretsFromStandardInput) {
     TempDir dir;
-    ASSERT_EQ(shell("printf 'Pa55 word\\n' | " CFGENCODE_TOOL
-                    " 'http://127.0.0.1:8080/x?a=1&b=~' 'Some.User' - 'Prog_ID' > " +
-                    dir / "flashcfg.ini" + " 2> " + dir / "err"),
+    Values values, expected;
+    for (std::size_t i = 0; i < kItems; ++i) {
+        values.push_back(sample(i));
+        expected.push_back(lowered(sample(i)));
+    }
+    ASSERT_TRUE(std::any_of(std::begin(kAdConfigItems), std::end(kAdConfigItems),
+                            [](const tunavo::AdConfigItem& item) { return item.secret; }))
+        << "no secret item: the password would travel on the command line";
+    ASSERT_EQ(shell(cfgencodeCommand(values, "> " + dir / "flashcfg.ini" + " 2> " + dir / "err")),
               0);
     AdSettings settings;
     tunavo::ReadAdConfig(dir.path(), settings);
-    EXPECT_EQ(valuesOf(settings),
-              (Values{"http://127.0.0.1:8080/x?a=1&b=~", "some.user", "pa55 word", "prog_id"}));
+    EXPECT_EQ(valuesOf(settings), expected);
     EXPECT_NE(readFile(dir / "err").find("lower-cased"), std::string::npos);
 }
 
 TEST(CfgEncode, RefusesWhatItCannotEncodeWithoutEchoingIt) {
     TempDir dir;
-    EXPECT_EQ(shell("printf 'p\\303\\251ss\\n' | " CFGENCODE_TOOL " http://h u - p > " +
-                    dir / "out" + " 2> " + dir / "err"),
-              1);
-    EXPECT_EQ(readFile(dir / "out"), "");
-    const std::string err = readFile(dir / "err");
-    EXPECT_NE(err.find("PASSWORD: character 2"), std::string::npos) << err;
-    EXPECT_EQ(err.find("ss"), std::string::npos) << err;
-    EXPECT_EQ(shell(CFGENCODE_TOOL " only three values > /dev/null 2>&1"), 2);
+    for (std::size_t i = 0; i < kItems; ++i) {
+        SCOPED_TRACE(kAdConfigItems[i].name);
+        // The e with an acute accent is no printable ASCII.
+        EXPECT_EQ(shell(cfgencodeCommand(with(Values(kItems, "v"), i, "p\xC3\xA9ss"),
+                                         "> " + dir / "out" + " 2> " + dir / "err")),
+                  1);
+        EXPECT_EQ(readFile(dir / "out"), "");
+        const std::string err = readFile(dir / "err");
+        EXPECT_NE(err.find(kAdConfigItems[i].name + std::string(": character 2")),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("ss"), std::string::npos) << err;
+    }
+    EXPECT_EQ(
+        shell(CFGENCODE_TOOL " " + joined(Values(kItems - 1, "v"), " ", "") + " > /dev/null 2>&1"),
+        2);
 }
 
 } // namespace
