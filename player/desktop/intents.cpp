@@ -3,6 +3,7 @@
 #include "player/main/logic/main_view.h"
 #include "player/main/logic/player.h"
 #include "player/main/logic/playlist.h"
+#include "player/main/logic/speeds.h"
 #include "player/main/logic/text.h"
 #include "player/main/logic/volume.h"
 
@@ -14,17 +15,6 @@ namespace tunavo {
 namespace {
 
 constexpr uint32_t kReplyLength = 30; // as MciReply
-
-struct Speed {
-    double rate;
-    int button;
-    const char* caption;
-};
-constexpr Speed kSpeeds[] = {
-    {0.5, button::kSlowPlay, "Slow play"},
-    {1.0, button::kNormalPlay, "Normal play"},
-    {1.5, button::kFastPlay, "Fast play"},
-};
 
 } // namespace
 
@@ -95,9 +85,9 @@ void PlayerIntents::setRate(double wanted) {
     }
     const Speed* nearest = &kSpeeds[0];
     for (const Speed& s : kSpeeds)
-        if (std::abs(s.rate - wanted) < std::abs(nearest->rate - wanted))
+        if (std::abs(s.rate() - wanted) < std::abs(nearest->rate() - wanted))
             nearest = &s;
-    if (nearest->rate != rate())
+    if (nearest->rate() != rate())
         Click(nearest->button);
 }
 
@@ -130,11 +120,8 @@ double PlayerIntents::Volume() const {
 }
 
 double PlayerIntents::rate() const {
-    const std::string mode = view_.Caption(Label::PlayMode1);
-    for (const Speed& s : kSpeeds)
-        if (mode == s.caption)
-            return s.rate;
-    return 1.0;
+    const Speed* speed = speedOfCaption(view_.Caption(Label::PlayMode1));
+    return speed ? speed->rate() : kOpenedDeviceRate / 1000.0;
 }
 
 bool PlayerIntents::Random() const {

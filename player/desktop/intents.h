@@ -45,7 +45,7 @@ class PlayerIntents {
     bool seekBy(int64_t offsetMs);
     // The nearest volume step, reached through the volume buttons.
     void setVolume(double fraction);
-    // The nearest of the three speeds (0.5, 1, 1.5); 0 or below pauses.
+    // The nearest of the play speeds; 0 or below pauses.
     void setRate(double rate);
     void setRandom(bool on);
 

@@ -4,6 +4,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/files/file_uri.h"
 #include "player/desktop/intents.h"
+#include "player/main/logic/speeds.h"
 #include "player/main/logic/transport.h"
 
 #include <QCoreApplication>
@@ -150,8 +151,10 @@ const Property kPropertyTable[] = {
          I(s).setRate(v.toDouble());
          return true;
      }},
-    {kPlayer, "MinimumRate", "d", false, [](MprisService&) { return QVariant(0.5); }, nullptr},
-    {kPlayer, "MaximumRate", "d", false, [](MprisService&) { return QVariant(1.5); }, nullptr},
+    {kPlayer, "MinimumRate", "d", false,
+     [](MprisService&) { return QVariant(slowestSpeed().rate()); }, nullptr},
+    {kPlayer, "MaximumRate", "d", false,
+     [](MprisService&) { return QVariant(fastestSpeed().rate()); }, nullptr},
     {kPlayer, "Shuffle", "b", true, [](MprisService& s) { return QVariant(I(s).Random()); },
      [](MprisService& s, const QVariant& v) {
          if (v.metaType().id() != QMetaType::Bool)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "player/main/logic/colours.h"
+#include "player/main/logic/speeds.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ constexpr const char* startCaption(Label label) {
     case Label::ArtistA:
         return "No Track loaded.";
     case Label::PlayMode1:
-        return "Normal play";
+        return startSpeed().caption;
     default:
         return "0"; // length, position and the elapsed time's digits
     }

@@ -3,6 +3,7 @@
 #include "platform/trace.h"
 #include "player/main/logic/main_view.h"
 #include "player/main/logic/playlist.h"
+#include "player/main/logic/speeds.h"
 #include "player/main/logic/text.h"
 #include "player/main/logic/volume.h"
 
@@ -13,6 +14,10 @@ namespace tunavo {
 namespace {
 
 constexpr uint32_t kShortPathLength = 260;
+
+void sendSpeed(const mci::SendFn& send, const Speed& speed) {
+    sendCommand(send, "set mp3 speed " + decimalText(speed.perMille));
+}
 
 } // namespace
 
@@ -37,6 +42,10 @@ Transport::Transport(PlayerState& state, MainView& view, PlaylistRows& rows,
 void Transport::imgControl_Click(int index) {
     TRACE("player", "button %d", index);
     const DispatchScope scope(*this);
+    if (const Speed* speed = speedOfButton(index)) {
+        setSpeed(*speed);
+        return;
+    }
     switch (index) {
     case button::kPrevious:
         Previous();
@@ -55,15 +64,6 @@ void Transport::imgControl_Click(int index) {
         break;
     case button::kOpen:
         Open();
-        break;
-    case button::kSlowPlay:
-        setSpeed("500", "Slow play");
-        break;
-    case button::kFastPlay:
-        setSpeed("1500", "Fast play");
-        break;
-    case button::kNormalPlay:
-        setSpeed("1000", "Normal play");
         break;
     case button::kMute:
         Mute();
@@ -141,13 +141,11 @@ void Transport::Play() {
 }
 
 void Transport::reapplyDeviceSettings() {
-    // A freshly opened device plays at normal speed with sound; bring it in line
-    // with what the play-mode caption and the Mute flag say.
-    const std::string mode = view_.Caption(Label::PlayMode1);
-    if (mode == "Slow play")
-        sendCommand(send_, "set mp3 speed 500");
-    else if (mode == "Fast play")
-        sendCommand(send_, "set mp3 speed 1500");
+    // A freshly opened device plays at its opened rate with sound; bring it in
+    // line with the speed the play-mode caption names and the Mute flag.
+    const Speed* speed = speedOfCaption(view_.Caption(Label::PlayMode1));
+    if (speed && speed->perMille != kOpenedDeviceRate)
+        sendSpeed(send_, *speed);
     if (state_.vars.IsMuted())
         sendCommand(send_, "set mp3 audio all off");
 }
@@ -197,9 +195,9 @@ void Transport::Open() {
     view_.setHourglass(false);
 }
 
-void Transport::setSpeed(const char* speed, const char* caption) {
-    sendCommand(send_, std::string("set mp3 speed ") + speed);
-    view_.setCaption(Label::PlayMode1, caption);
+void Transport::setSpeed(const Speed& speed) {
+    sendSpeed(send_, speed);
+    view_.setCaption(Label::PlayMode1, speed.caption);
 }
 
 void Transport::Mute() {

@@ -136,7 +136,7 @@ void frmMain::buildControls() {
             labels_[design.storage] = label;
     }
 
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < button::kCount; ++i) {
         auto* button = new ImageButton(i, client_);
         button->setGeometry(pixelRect(layout::kButtons[i]));
         if (layout::kToolTips[i]) {

@@ -3,6 +3,7 @@
 // player's logic.
 #pragma once
 
+#include "player/main/logic/buttons.h"
 #include "player/main/logic/main_view.h"
 #include "player/main/logic/player.h"
 
@@ -79,7 +80,7 @@ class frmMain final : public QWidget, public MainView {
     PlaylistView* files_ = nullptr;
     ProgressBar* bar_ = nullptr;
     QWidget* banner_ = nullptr;
-    std::array<ImageButton*, 16> buttons_{};
+    std::array<ImageButton*, button::kCount> buttons_{};
     std::array<QLabel*, 8> labels_{};
     std::unique_ptr<CaptionFit> fit_; // for the auto-sized captions, which share one font
     QTimer timer1_;

@@ -2,6 +2,7 @@
 // corner, with the colours of the drawn shapes.
 #pragma once
 
+#include "player/main/logic/buttons.h"
 #include "player/main/logic/colours.h"
 #include "player/main/logic/twips.h"
 
@@ -48,13 +49,13 @@ inline constexpr TwipLine kLines[] = {
     {240, 5490, 240, 2745, {255, 255, 255}},   // Line1
 };
 
-inline constexpr TwipRect kButtons[16] = {
+inline constexpr TwipRect kButtons[button::kCount] = {
     {480, 1800, 510, 180},  {1200, 1800, 510, 180}, {1920, 1800, 510, 180}, {2640, 1800, 510, 180},
     {3360, 1800, 510, 180}, {4080, 1800, 510, 180}, {3840, 2040, 255, 180}, {4320, 2040, 255, 180},
     {480, 2040, 510, 180},  {1200, 2040, 510, 180}, {4800, 1800, 180, 375}, {4800, 2200, 180, 375},
     {570, 2420, 180, 150},  {4310, 2420, 180, 150}, {1920, 2040, 510, 180}, {4080, 2040, 255, 180},
 };
-inline constexpr const char* kToolTips[16] = {
+inline constexpr const char* kToolTips[button::kCount] = {
     "Previous", "Play",          "Pause",           "Stop",
     "Next",     "Open",          "Slow Play",       "Fast Play",
     "Mute",     "Random Select", "Increase Volume", "Decrease Volume",

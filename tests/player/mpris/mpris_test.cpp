@@ -2,6 +2,7 @@
 // the dispatcher, each property follows the player's state, with its signals.
 #include "player/mpris/mpris_service.h"
 
+#include "player/main/logic/speeds.h"
 #include "tests/player/desktop/desktop_fixture.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/test_env.h"
@@ -13,8 +14,10 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -401,6 +404,45 @@ TEST_F(MprisProperties, WritablePropertiesGoThroughTheButtons) {
     }
     EXPECT_TRUE(vars().IsRandom());
     EXPECT_EQ(QVariant(true), Get(kPlayer, "Shuffle"));
+}
+
+// Each row of the speed table, walked through every reader: its button sets
+// its rate on the device and its caption, the next track is set to it again,
+// the bus reads and writes it, and the bus's bounds are the table's extremes.
+TEST_F(MprisProperties, EachSpeedOfTheTableReachesEveryReader) {
+    const int speeds = static_cast<int>(std::size(kSpeeds));
+    addTracks(speeds + 1);
+    Click(button::kPlay);
+    mci.Take();
+    double slowest = kSpeeds[0].rate(), fastest = slowest;
+    for (int i = 0; i < speeds; ++i) {
+        const Speed& speed = kSpeeds[i];
+        const Speed& other = kSpeeds[(i + 1) % speeds];
+        SCOPED_TRACE(speed.caption);
+        slowest = std::min(slowest, speed.rate());
+        fastest = std::max(fastest, speed.rate());
+        const Commands chosen = {"set mp3 speed " + std::to_string(speed.perMille)};
+
+        Click(speed.button);
+        EXPECT_EQ(chosen, mci.Take());
+        EXPECT_EQ(speed.caption, Caption(Label::PlayMode1));
+        EXPECT_EQ(QVariant(speed.rate()), Get(kPlayer, "Rate"));
+
+        Click(button::kNext);
+        Commands next = playOf(i + 2, true);
+        if (speed.perMille != kOpenedDeviceRate)
+            next.insert(next.end(), chosen.begin(), chosen.end());
+        EXPECT_EQ(next, mci.Take()) << "the next track plays at the speed too";
+        EXPECT_EQ(speed.caption, Caption(Label::PlayMode1));
+
+        Click(other.button);
+        mci.Take();
+        EXPECT_EQ(QDBusMessage::ReplyMessage, Set("Rate", speed.rate()).type());
+        EXPECT_EQ(chosen, mci.Take()) << "the bus chooses it through its button";
+        EXPECT_EQ(speed.caption, Caption(Label::PlayMode1));
+    }
+    EXPECT_EQ(QVariant(slowest), Get(kPlayer, "MinimumRate"));
+    EXPECT_EQ(QVariant(fastest), Get(kPlayer, "MaximumRate"));
 }
 
 TEST_F(MprisProperties, TheRootSaysWhatThePlayerIs) {
