@@ -121,6 +121,7 @@ double PlayerIntents::Volume() const {
 
 double PlayerIntents::rate() const {
     const Speed* speed = speedOfCaption(view_.Caption(Label::PlayMode1));
+    // A caption no speed names makes Play send none: the device keeps its opened rate.
     return speed ? speed->rate() : kOpenedDeviceRate / 1000.0;
 }
 
