@@ -6,6 +6,8 @@
 #include "player/main/logic/colours.h"
 #include "player/main/logic/twips.h"
 
+#include <iterator>
+
 namespace tunavo::layout {
 
 struct TwipRect {
@@ -49,18 +51,20 @@ inline constexpr TwipLine kLines[] = {
     {240, 5490, 240, 2745, {255, 255, 255}},   // Line1
 };
 
-inline constexpr TwipRect kButtons[button::kCount] = {
+inline constexpr TwipRect kButtons[] = {
     {480, 1800, 510, 180},  {1200, 1800, 510, 180}, {1920, 1800, 510, 180}, {2640, 1800, 510, 180},
     {3360, 1800, 510, 180}, {4080, 1800, 510, 180}, {3840, 2040, 255, 180}, {4320, 2040, 255, 180},
     {480, 2040, 510, 180},  {1200, 2040, 510, 180}, {4800, 1800, 180, 375}, {4800, 2200, 180, 375},
     {570, 2420, 180, 150},  {4310, 2420, 180, 150}, {1920, 2040, 510, 180}, {4080, 2040, 255, 180},
 };
-inline constexpr const char* kToolTips[button::kCount] = {
+inline constexpr const char* kToolTips[] = {
     "Previous", "Play",          "Pause",           "Stop",
     "Next",     "Open",          "Slow Play",       "Fast Play",
     "Mute",     "Random Select", "Increase Volume", "Decrease Volume",
     nullptr,    nullptr,         "Clear Playlist",  "Normal Play",
 };
+// Unsized above, so that a row left out fails here instead of reading as zero.
+static_assert(std::size(kButtons) == button::kCount && std::size(kToolTips) == button::kCount);
 
 // The buttons that act, in reading order (row by row, left to right) for Tab;
 // the bar's two end pictures do nothing and are left out.
