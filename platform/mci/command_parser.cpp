@@ -2,6 +2,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/mci/mci_errors.h"
+#include "platform/mci/status_items.h"
 
 #include <cctype>
 
@@ -22,6 +23,13 @@ struct VerbGrammar {
     std::vector<Keyword> keywords;
 };
 
+std::vector<Keyword> statusKeywords() {
+    std::vector<Keyword> keywords;
+    for (const StatusItem& item : statusItems())
+        keywords.push_back({item.keyword, Arg::kNone});
+    return keywords;
+}
+
 // Every command the layer takes and the keywords that follow its device name.
 const std::vector<VerbGrammar>& verbTable() {
     static const std::vector<VerbGrammar> kVerbs = {
@@ -34,16 +42,7 @@ const std::vector<VerbGrammar>& verbTable() {
         {"pause", Verb::kPause, true, {}},
         {"resume", Verb::kResume, true, {}},
         {"stop", Verb::kStop, true, {}},
-        {"status",
-         Verb::kStatus,
-         false,
-         {{"length", Arg::kNone},
-          {"position", Arg::kNone},
-          {"mode", Arg::kNone},
-          {"volume", Arg::kNone},
-          {"speed", Arg::kNone},
-          {"time format", Arg::kNone},
-          {"ready", Arg::kNone}}},
+        {"status", Verb::kStatus, false, statusKeywords()},
         {"set",
          Verb::kSet,
          false,
@@ -121,6 +120,17 @@ const Param* Command::find(const char* keyword) const {
             return &p;
     }
     return nullptr;
+}
+
+std::vector<std::string> keywordsOf(Verb verb) {
+    std::vector<std::string> phrases;
+    for (const VerbGrammar& grammar : verbTable()) {
+        if (grammar.verb != verb)
+            continue;
+        for (const Keyword& k : grammar.keywords)
+            phrases.emplace_back(k.phrase);
+    }
+    return phrases;
 }
 
 uint32_t tokenize(const std::string& text, std::vector<std::string>* tokens) {

@@ -27,6 +27,10 @@ struct Command {
 // Parses one command string. Returns 0 and fills *command, or an error number.
 uint32_t parseCommand(const std::string& text, Command* command);
 
+// The keywords the parser takes after a verb's device name, as Param::keyword
+// spells them.
+std::vector<std::string> keywordsOf(Verb verb);
+
 // Splits a command into blank-separated tokens. A token in quotes may hold
 // blanks, and "" inside it stands for one quote. Returns 0 or an error number.
 uint32_t tokenize(const std::string& text, std::vector<std::string>* tokens);

@@ -7,6 +7,7 @@
 #include "platform/mci/command_parser.h"
 #include "platform/mci/device.h"
 #include "platform/mci/mci_errors.h"
+#include "platform/mci/status_items.h"
 #include "platform/trace.h"
 
 namespace mci {
@@ -21,24 +22,11 @@ bool hasAudioExtension(const std::string& path) {
     return false;
 }
 
-const char* modeText(Mode mode) {
-    switch (mode) {
-    case Mode::kPlaying:
-        return "playing";
-    case Mode::kPaused:
-        return "paused";
-    case Mode::kStopped:
-        break;
-    }
-    return "stopped";
-}
-
 } // namespace
 
 struct Session::Open {
     std::unique_ptr<Device> device;
-    uint32_t speed = 1000;
-    uint32_t volume = 1000;
+    DeviceSettings settings;
 };
 
 Session::Session(DeviceFactory factory, PathResolver resolver)
@@ -135,21 +123,10 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
     case Verb::kStatus: {
         if (command.params.size() != 1)
             return kErrMissingParameter;
-        const std::string& item = command.params[0].keyword;
-        if (item == "length")
-            *reply = std::to_string(device.lengthMs());
-        else if (item == "position")
-            *reply = std::to_string(device.positionMs());
-        else if (item == "mode")
-            *reply = modeText(device.mode());
-        else if (item == "volume")
-            *reply = std::to_string(open.volume);
-        else if (item == "speed")
-            *reply = std::to_string(open.speed);
-        else if (item == "time format")
-            *reply = "milliseconds";
-        else if (item == "ready")
-            *reply = "true";
+        const StatusItem* item = findStatusItem(command.params[0].keyword);
+        if (!item)
+            return kErrUnrecognizedKeyword;
+        *reply = item->read(device, open.settings);
         return kOk;
     }
     case Verb::kSet: {
@@ -167,7 +144,7 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
             } else if (p.keyword == "speed") {
                 err = device.setSpeed(p.number);
                 if (!err)
-                    open.speed = p.number;
+                    open.settings.speed = p.number;
             } else if (p.keyword == "audio all off") {
                 err = device.setAudio(false);
             } else if (p.keyword == "audio all on") {
@@ -184,7 +161,7 @@ uint32_t Session::run(const Command& command, Open& open, std::string* reply) {
             return kErrMissingParameter;
         uint32_t err = device.setVolume(volume->number);
         if (!err)
-            open.volume = volume->number;
+            open.settings.volume = volume->number;
         return err;
     }
     }

@@ -1,11 +1,14 @@
 // The session against a recording device: aliases, dispatch, replies, errors.
 #include "platform/mci/session.h"
 
+#include "platform/mci/command_parser.h"
 #include "platform/mci/device.h"
 #include "platform/mci/mci_errors.h"
+#include "platform/mci/status_items.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +126,35 @@ TEST_F(SessionTest, StatusRemembersVolumeAndSpeedThatTheDeviceAccepted) {
     EXPECT_EQ("1000", reply_);
     EXPECT_EQ(uint32_t(mci::kErrMissingParameter), send("status mp3"));
     EXPECT_EQ(uint32_t(mci::kErrMissingParameter), send("status mp3 length position"));
+}
+
+// The parser and the session read one table of status items: every item the
+// parser takes answers, and the replies of a fresh device stay as they were.
+TEST_F(SessionTest, EveryStatusItemTheParserTakesAnswers) {
+    const std::map<std::string, std::string> fresh = {
+        {"length", "61000"}, {"position", "1234"}, {"mode", "stopped"},
+        {"volume", "1000"},  {"speed", "1000"},    {"time format", "milliseconds"},
+        {"ready", "true"},
+    };
+    std::vector<std::string> tabled;
+    for (const mci::StatusItem& item : mci::statusItems())
+        tabled.emplace_back(item.keyword);
+    const std::vector<std::string> parsed = mci::keywordsOf(mci::Verb::kStatus);
+    EXPECT_EQ(tabled, parsed);
+
+    ASSERT_EQ(0u, send("open a.mp3 alias mp3"));
+    size_t known = 0;
+    for (const std::string& item : parsed) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(0u, send("status mp3 " + item));
+        EXPECT_NE("", reply_);
+        const auto expected = fresh.find(item);
+        if (expected != fresh.end()) {
+            EXPECT_EQ(expected->second, reply_);
+            ++known;
+        }
+    }
+    EXPECT_EQ(fresh.size(), known) << "an item the player may ask for has gone";
 }
 
 TEST_F(SessionTest, AliasesAreKeptApartAndOpenOnAnOpenAliasChangesNothing) {

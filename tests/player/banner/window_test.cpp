@@ -5,8 +5,8 @@
 #include "platform/flash/flash_control.h"
 #include "player/banner/ad_banner.h"
 #include "player/banner/flash_banner_control.h"
-#include "player/main/window/frm_main.h"
 #include "tests/player/banner/config_file.h"
+#include "tests/player/main/window_fixture.h"
 #include "tests/support/server_registration.h"
 #include "tests/support/test_env.h"
 
@@ -18,11 +18,18 @@
 
 #include <filesystem>
 
+namespace tunavo::testing {
 namespace {
 
-class BannerWindow : public testing::Test {
+// The folder and registry of a test, made before the window and gone after it.
+struct BannerFiles {
+    TempDir dir;
+    EnvVar registry{"TUNAVO_REGISTRY", (dir / "registry.reg").c_str()};
+};
+
+class BannerWindow : public BannerFiles, public WindowTest {
   protected:
-    void SetUp() override {
+    BannerWindow() : WindowTest({}, Show::kLater) {
         std::filesystem::copy_file(TUNAVO_ASSETS_DIR "/locflash.swf", dir / "locflash.swf");
         // Nobody listens on port 9 of the loopback: the worker gives up at once.
         writeConfigFile(dir / "flashcfg.ini", {"http://127.0.0.1:9/ads", "tunavo", "", "tunavo"});
@@ -30,31 +37,19 @@ class BannerWindow : public testing::Test {
 
     void registerComponent() { ASSERT_TRUE(registerServerLibrary(BRELIX_LIBRARY)); }
 
-    // Builds the window as the program does, shows it and waits until the
-    // banner steps have given the strip its last movie.
+    // Gives the window its banner as the program does, shows it and waits
+    // until the banner steps have given the strip its last movie.
     void showAndWaitFor(const std::string& movie) {
-        tunavo::PlayerSeams seams;
-        seams.Send = [](const char*, char* reply, uint32_t length) {
-            if (reply && length)
-                reply[0] = '\0';
-            return 0u;
-        };
-        seams.shortPath = [](const char*, char*, uint32_t) { return 0u; };
-        window = std::make_unique<tunavo::frmMain>(std::move(seams));
         swf = new flash::FlashControl;
-        window->setBannerControl(swf);
-        window->setAdBanner(std::make_unique<tunavo::AdBanner>(
-            std::make_unique<tunavo::FlashBannerControl>(swf), dir.path()));
+        window.setBannerControl(swf);
+        window.setAdBanner(
+            std::make_unique<AdBanner>(std::make_unique<FlashBannerControl>(swf), dir.path()));
         loads = std::make_unique<QSignalSpy>(swf, &flash::FlashControl::movieLoaded);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindow();
         EXPECT_TRUE(QTest::qWaitFor([&] { return swf->Movie().toStdString() == movie; }, 10000))
             << swf->Movie().toStdString();
     }
 
-    TempDir dir;
-    EnvVar registry{"TUNAVO_REGISTRY", (dir / "registry.reg").c_str()};
-    std::unique_ptr<tunavo::frmMain> window;
     flash::FlashControl* swf = nullptr;
     std::unique_ptr<QSignalSpy> loads;
 };
@@ -62,28 +57,29 @@ class BannerWindow : public testing::Test {
 TEST_F(BannerWindow, RegisteredComponentRunsAndTheStripIsGivenTheDownloadedBanner) {
     registerComponent();
     showAndWaitFor(dir / "advflash.swf");
-    EXPECT_EQ(&window->swfCtrl(), swf);
-    EXPECT_EQ(swf->parentWidget(), &window->clientArea());
+    EXPECT_EQ(&window.swfCtrl(), swf);
+    EXPECT_EQ(swf->parentWidget(), &window.clientArea());
     EXPECT_EQ(swf->geometry(), QRect(16, 374, 337, 44));
     EXPECT_TRUE(swf->isVisible());
-    ASSERT_NE(window->adBanner(), nullptr);
-    EXPECT_NE(window->adBanner()->AdDownloader(), nullptr);
-    EXPECT_EQ(window->adBanner()->settings().AdHttpServer, "http://127.0.0.1:9/ads");
+    ASSERT_NE(window.adBanner(), nullptr);
+    EXPECT_NE(window.adBanner()->AdDownloader(), nullptr);
+    EXPECT_EQ(window.adBanner()->settings().AdHttpServer, "http://127.0.0.1:9/ads");
     // The missing file leaves the strip empty: no fallback of the player's own.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !loads->isEmpty() && !loads->last().at(0).toBool() && !swf->hasMovie(); },
         10000));
 
-    window->close();
-    EXPECT_EQ(window->adBanner()->AdDownloader(), nullptr);
+    window.close();
+    EXPECT_EQ(window.adBanner()->AdDownloader(), nullptr);
 }
 
 TEST_F(BannerWindow, UnregisteredComponentShowsTheLocalBannerAndNoMessage) {
     showAndWaitFor(dir / "locflash.swf");
-    EXPECT_EQ(window->adBanner()->AdDownloader(), nullptr);
+    EXPECT_EQ(window.adBanner()->AdDownloader(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return swf->hasMovie(); }, 10000));
     EXPECT_TRUE(swf->isPlaying());
-    EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{window.get()});
+    EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{&window});
 }
 
 } // namespace
+} // namespace tunavo::testing

@@ -30,7 +30,31 @@ std::string windowsFolder(const std::string& unixFolder) {
     return std::string(1, best->letter) + ":" + rest + "\\";
 }
 
-TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
+// The player as it runs: the real playback layer and real short paths.
+PlayerSeams realDevices() {
+    PlayerSeams seams;
+    seams.Send = [](const char* command, char* reply, uint32_t length) {
+        return mci::mciSendStringA(command, reply, length, nullptr);
+    };
+    seams.shortPath = files::GetShortPathNameA;
+    return seams;
+}
+
+class EndToEnd : public WindowTest {
+  protected:
+    EndToEnd() : WindowTest(realDevices()) {}
+
+    std::vector<std::string> opened() const {
+        std::vector<std::string> opens;
+        for (const std::string& command : mci.Commands) {
+            if (command.rfind("open ", 0) == 0)
+                opens.push_back(command);
+        }
+        return opens;
+    }
+};
+
+TEST_F(EndToEnd, PlaysThreeTracksThroughAndStops) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString();
@@ -40,17 +64,6 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
         {"one.mp3", 1.2}, {"two b.mp3", 1.6}, {"thr\xe9\x65.mp3", 1.0}};
     for (const auto& [name, seconds] : tracks)
         ASSERT_TRUE(makeMp3(inFolder + name, seconds, "-b 128")) << "lame failed for " << name;
-
-    std::vector<std::string> opened;
-    PlayerSeams seams;
-    seams.Send = [&](const char* command, char* reply, uint32_t length) {
-        if (std::string(command).rfind("open ", 0) == 0)
-            opened.emplace_back(command);
-        return mci::mciSendStringA(command, reply, length, nullptr);
-    };
-    seams.shortPath = files::GetShortPathNameA;
-    frmMain window(std::move(seams));
-    window.show();
 
     const std::string folderInWindows = windowsFolder(folder);
     ASSERT_FALSE(folderInWindows.empty());
@@ -63,16 +76,17 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
     EXPECT_LT(window.logic().State().vars.TrackLength(), 1400);
 
     const bool finished =
-        QTest::qWaitFor([&] { return !window.Timer1().isActive() && opened.size() == 3; }, 30000);
-    ASSERT_TRUE(finished) << "tracks opened: " << opened.size();
+        QTest::qWaitFor([&] { return !window.Timer1().isActive() && opened().size() == 3; }, 30000);
+    ASSERT_TRUE(finished) << "tracks opened: " << opened().size();
     EXPECT_EQ(window.Caption(Label::ArtistA), "No Track loaded.");
     EXPECT_FALSE(window.logic().State().vars.IsPlaying());
     for (int row = 1; row <= 3; ++row)
         EXPECT_EQ(window.lstFiles().subItemText(row, sub_item::kPlayedMark), "P") << row;
-    ASSERT_EQ(opened.size(), 3u);
-    EXPECT_NE(opened[0].find("one.mp3"), std::string::npos);
-    EXPECT_NE(opened[1].find("two%20b.mp3"), std::string::npos);
-    EXPECT_NE(opened[2].find("thr%E9e.mp3"), std::string::npos);
+    const std::vector<std::string> opens = opened();
+    ASSERT_EQ(opens.size(), 3u);
+    EXPECT_NE(opens[0].find("one.mp3"), std::string::npos);
+    EXPECT_NE(opens[1].find("two%20b.mp3"), std::string::npos);
+    EXPECT_NE(opens[2].find("thr%E9e.mp3"), std::string::npos);
     EXPECT_EQ(window.lstFiles().currentIndex(), 3);
 
     // Nothing stays open: a status query has no device to answer.
@@ -82,19 +96,12 @@ TEST(EndToEnd, PlaysThreeTracksThroughAndStops) {
 
 // Real-world files nobody here made: a missing file and an empty one are
 // passed over at the first tick, the real one plays to its end.
-TEST(EndToEnd, PassesOverUnplayableRowsAndPlaysARealWorldFile) {
+TEST_F(EndToEnd, PassesOverUnplayableRowsAndPlaysARealWorldFile) {
     const std::string corpus =
         std::filesystem::canonical(std::string(TUNAVO_CORPUS) + "/mp3").string();
     const std::string folder = windowsFolder(corpus);
     ASSERT_FALSE(folder.empty());
 
-    PlayerSeams seams;
-    seams.Send = [](const char* command, char* reply, uint32_t length) {
-        return mci::mciSendStringA(command, reply, length, nullptr);
-    };
-    seams.shortPath = files::GetShortPathNameA;
-    frmMain window(std::move(seams));
-    window.show();
     for (const char* name : {"no such file.mp3", "mutagen_emptyfile.mp3",
                              "tinytag_non_ascii_filename_\xc3\xa4\xc3\xa4\xc3\xa4.mp3"})
         window.lstFiles().append(folder, name);

@@ -2,8 +2,7 @@
 // that scale, less than the window's 460 high): placed with its caption on
 // the screen, and with one size in its hints. What the X server holds is
 // read back with xwininfo and xprop.
-#include "player/main/window/frm_main.h"
-#include "tests/player/main/recording_mci.h"
+#include "tests/player/main/window_fixture.h"
 #include "tests/support/xvfb_server.h"
 
 #include <QApplication>
@@ -33,23 +32,9 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class Placement : public ::testing::Test {
+class Placement : public WindowTest {
   protected:
-    Placement() : window(seams()) {
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        id = QString::number(window.winId());
-    }
-    PlayerSeams seams() {
-        PlayerSeams s;
-        s.Send = mci.fn();
-        s.shortPath = fakeShortPath;
-        return s;
-    }
-
-    RecordingMci mci;
-    frmMain window;
-    QString id;
+    QString id = QString::number(window.winId());
 };
 
 TEST_F(Placement, AtScaleTwoTheCaptionIsOnTheScreen) {

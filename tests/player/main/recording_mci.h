@@ -1,5 +1,5 @@
 // A recording MCI double: keeps every command text and answers status queries
-// from a script.
+// from a script, or passes the commands on to a real device.
 #pragma once
 
 #include "platform/mci/mci.h"
@@ -24,9 +24,14 @@ class RecordingMci {
         Replies[query] = std::move(replies);
     }
 
-    mci::SendFn fn() {
-        return [this](const char* command, char* reply, uint32_t length) -> uint32_t {
+    // Records each command; then passes it on to a given device, or answers
+    // from the script.
+    mci::SendFn fn(mci::SendFn passOn = {}) {
+        return [this, passOn = std::move(passOn)](const char* command, char* reply,
+                                                  uint32_t length) -> uint32_t {
             Commands.emplace_back(command);
+            if (passOn)
+                return passOn(command, reply, length);
             auto it = Replies.find(command);
             if (it == Replies.end() || it->second.empty() || length == 0)
                 return 0;

@@ -1,4 +1,5 @@
-// frmMain shown offscreen with a recording MCI device and a scripted random source.
+// frmMain shown offscreen with a recording MCI device and a scripted random
+// source, or with the seams a test gives in their place.
 #pragma once
 
 #include "player/main/window/frm_main.h"
@@ -24,7 +25,19 @@ inline std::string openOf(int track) {
 
 class WindowTest : public ::testing::Test {
   protected:
-    WindowTest() : window(seams()) {
+    enum class Show { kNow, kLater };
+
+    // The seams a test sets before the window exists: a field left empty is
+    // the fixture's. A given Send is still recorded in mci, which then passes
+    // every command on to it. With Show::kLater the test sets what must be in
+    // place before the first paint and calls showWindow() itself.
+    explicit WindowTest(PlayerSeams given = {}, Show when = Show::kNow)
+        : window(seams(std::move(given))) {
+        if (when == Show::kNow)
+            showWindow();
+    }
+
+    void showWindow() {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         // The pointer outlives the test that moved it, and Qt drops a move to
@@ -34,11 +47,13 @@ class WindowTest : public ::testing::Test {
         QTest::mouseMove(window.windowHandle(), QPoint(-1, -1));
     }
 
-    PlayerSeams seams() {
-        PlayerSeams s;
-        s.Send = mci.fn();
-        s.shortPath = fakeShortPath;
-        s.Random = random;
+    PlayerSeams seams(PlayerSeams given = {}) {
+        PlayerSeams s = std::move(given);
+        s.Send = mci.fn(std::move(s.Send));
+        if (!s.shortPath)
+            s.shortPath = fakeShortPath;
+        if (!s.Random)
+            s.Random = random;
         return s;
     }
 
