@@ -193,6 +193,7 @@ bool HttpRequest::State::exchange(Exchange* x, const Limits& l,
                                       WINHTTP_NO_HEADER_INDEX);
             DWORD offered = 0, first = 0, authTarget = 0;
             if (!exchanged || status != 401 || round > 0 || (user.empty() && password.empty()) ||
+                !sameServer(x->target, this->target) ||
                 !::WinHttpQueryAuthSchemes(handle, &offered, &first, &authTarget) ||
                 !strongestScheme(offered) ||
                 !::WinHttpSetCredentials(handle, WINHTTP_AUTH_TARGET_SERVER,
@@ -270,8 +271,9 @@ bool HttpRequest::send(const std::string& body) {
     const Limits l = limits();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(l.totalMs);
     Exchange x{s.target, s.method, body};
-    const PlainOutcome plain = exchangePlain(&x, s.headers, !s.user.empty() || !s.password.empty(),
-                                             l, deadline, &s.answer);
+    const bool credentials = !s.user.empty() || !s.password.empty();
+    const PlainOutcome plain =
+        exchangePlain(&x, s.headers, credentials ? &s.target : nullptr, l, deadline, &s.answer);
     const bool answered = plain == PlainOutcome::kAnswered ||
                           (plain == PlainOutcome::kHandedOver && s.exchange(&x, l, deadline));
     s.status = x.status;

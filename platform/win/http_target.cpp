@@ -45,6 +45,12 @@ bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+bool sameServer(const Target& a, const Target& b) {
+    return a.secure == b.secure && a.port == b.port &&
+           ::CompareStringOrdinal(a.host.c_str(), static_cast<int>(a.host.size()), b.host.c_str(),
+                                  static_cast<int>(b.host.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool followRedirect(const std::wstring& location, Exchange* x) {
     Target next;
     if (x->redirects >= kMostRedirects || !redirectTarget(location, x->target, &next))

@@ -23,6 +23,9 @@ bool redirectTarget(const std::wstring& location, const Target& from, Target* to
 
 bool isRedirect(long status);
 
+// The same scheme, host and port: credentials given for one go to no other.
+bool sameServer(const Target& a, const Target& b);
+
 // A request as it goes from one answer to the next.
 struct Exchange {
     Target target;

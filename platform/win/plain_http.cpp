@@ -41,7 +41,7 @@ std::string requestText(const Exchange& x, const std::string& headers) {
 
 } // namespace
 
-PlainOutcome exchangePlain(Exchange* x, const std::string& headers, bool answerWithCredentials,
+PlainOutcome exchangePlain(Exchange* x, const std::string& headers, const Target* credentialsFor,
                            const Limits& l, TcpStream::Deadline deadline, std::string* answer) {
     for (;;) {
         if (x->target.secure)
@@ -57,7 +57,7 @@ PlainOutcome exchangePlain(Exchange* x, const std::string& headers, bool answerW
         if (!readAnswerHead(in, l.maxHeadBytes, &head))
             return PlainOutcome::kFailed;
         x->status = head.status;
-        if (head.status == 401 && answerWithCredentials)
+        if (head.status == 401 && credentialsFor && sameServer(x->target, *credentialsFor))
             return PlainOutcome::kHandedOver;
         if (!isRedirect(head.status)) {
             answer->clear();

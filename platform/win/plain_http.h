@@ -20,9 +20,10 @@ enum class PlainOutcome {
     kHandedOver, // the exchange, at its present target, is for the system's client
 };
 
-// headers: the request's own lines, each ending in CR LF. answerWithCredentials:
-// a 401 is handed over for the system's client to answer.
-PlainOutcome exchangePlain(Exchange* x, const std::string& headers, bool answerWithCredentials,
+// headers: the request's own lines, each ending in CR LF. credentialsFor:
+// the server whose 401 is handed over for the system's client to answer with
+// the user's credentials; none when there are none.
+PlainOutcome exchangePlain(Exchange* x, const std::string& headers, const Target* credentialsFor,
                            const Limits& l, TcpStream::Deadline deadline, std::string* answer);
 
 } // namespace net
