@@ -107,15 +107,15 @@ struct HttpRequest::State {
         session = nullptr;
     }
     // A request to that target; none once the watchdog has closed the session.
-    HINTERNET openRequest(const Target& target, const std::wstring& verb) {
+    HINTERNET openRequest(const Target& to, const std::wstring& verb) {
         std::lock_guard<std::mutex> guard(lock);
         if (!session)
             return nullptr;
-        connection = ::WinHttpConnect(session, target.host.c_str(), target.port, 0);
+        connection = ::WinHttpConnect(session, to.host.c_str(), to.port, 0);
         if (connection)
-            request = ::WinHttpOpenRequest(connection, verb.c_str(), target.path.c_str(), nullptr,
+            request = ::WinHttpOpenRequest(connection, verb.c_str(), to.path.c_str(), nullptr,
                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                           target.secure ? WINHTTP_FLAG_SECURE : 0);
+                                           to.secure ? WINHTTP_FLAG_SECURE : 0);
         // Redirects are followed here, by our count; cookies are not kept;
         // the user's own logon is never offered.
         DWORD noRedirectsNoCookies = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
