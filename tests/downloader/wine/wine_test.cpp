@@ -233,8 +233,7 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
         EXPECT_NE(ran.out.find("create 0x00000000\ncan unload with an object 0x00000001\n"),
                   std::string::npos)
             << ran.out;
-        EXPECT_NE(ran.out.find("run 10 0x00000000\nunloaded after"), std::string::npos)
-            << ran.out;
+        EXPECT_NE(ran.out.find("run 10 0x00000000\nunloaded after"), std::string::npos) << ran.out;
         EXPECT_EQ(service.requests().size(), requestsBefore + s.requests);
         EXPECT_EQ(ftp.commands().size() > commandsBefore, s.ftpAsked);
         EXPECT_LT(service.sentBytes(), kMostBytesSentToADroppedClient);
