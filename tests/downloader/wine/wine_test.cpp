@@ -252,6 +252,30 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
             << "in the internet cache: " << entry.path();
 }
 
+// The query speaks plain HTTP on sockets of its own; a challenge is answered
+// with the user's credentials through the system's client, and never before
+// the service asked.
+TEST_F(Wine, AChallengedQueryAnswersWithTheUsersCredentials) {
+    FtpTestServer ftp(dir / "served", kScenarioFtpUser, kScenarioFtpPassword);
+    ASSERT_TRUE(ftp.running());
+    HttpTestServer service;
+    service.challenge("WWW-Authenticate: Basic realm=\"ads\"\r\n");
+    service.answer(200, scenarioAnswer(kBannerScenarios[0], ftp.host()));
+    const std::string localFile = dir / "advflash.swf";
+    const Ran ran = wine({KWCLIENT, service.url(), windowsPath(localFile)});
+    EXPECT_EQ(ran.exitCode, 0) << ran.out;
+    EXPECT_EQ(heapComplaints(ran), "");
+    EXPECT_EQ(readFile(localFile), banner);
+    const auto requests = service.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers.count("authorization"), 0u);
+    EXPECT_EQ(requests.back().headers.count("authorization"), 1u);
+    if (requests.back().headers.count("authorization")) {
+        // "tunavo:http-pw", as the client gives them
+        EXPECT_EQ(requests.back().headers.at("authorization"), "Basic dHVuYXZvOmh0dHAtcHc=");
+    }
+}
+
 TEST_F(Wine, TheComponentStaysLoadedWhileItsWorkerRuns) {
     HttpTestServer service;
     service.keepSilent();
