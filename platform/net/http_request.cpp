@@ -32,6 +32,23 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
+// The status line and header lines of one answer, counted as they come.
+struct Head {
+    std::size_t bytes = 0;
+    std::size_t limit;
+    bool ended = false; // its empty line has come: what follows is another answer's
+};
+
+std::size_t countHead(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* head = static_cast<Head*>(user);
+    const std::size_t n = size * count;
+    if (head->ended)
+        head->bytes = 0;
+    head->bytes += n;
+    head->ended = n <= 2 && (n == 0 || data[0] == '\r' || data[0] == '\n');
+    return head->bytes > head->limit ? 0 : n; // too long: the exchange fails
+}
+
 // Scheme http or https, and a URL that libcurl can read.
 bool acceptableUrl(const std::string& url) {
     CURLU* u = curl_url();
@@ -54,6 +71,7 @@ struct HttpRequest::State {
     std::string method;
     std::string body; // kept alive while libcurl sends it
     Answer answer{{}, 0};
+    Head head{0, 0};
     int readyState = kUninitialized;
     long status = 0;
 
@@ -74,11 +92,14 @@ bool HttpRequest::open(const std::string& method, const std::string& url, bool a
     if (!*curl)
         return false;
     CURL* c = curl->get();
-    bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect) == CURLE_OK &&
-              curl_easy_setopt(c, CURLOPT_WRITEDATA, &state_->answer) == CURLE_OK;
+    bool ok =
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(kMostRedirects)) == CURLE_OK &&
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect) == CURLE_OK &&
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &state_->answer) == CURLE_OK &&
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, countHead) == CURLE_OK &&
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &state_->head) == CURLE_OK;
     // More than one scheme: libcurl first asks without credentials and answers
     // a 401 with the strongest scheme offered. They never go to another host.
     if (ok && (!user.empty() || !password.empty()))
@@ -112,7 +133,9 @@ bool HttpRequest::send(const std::string& body) {
         return false;
     CURL* c = state_->curl->get();
     state_->body = body;
-    state_->answer = Answer{{}, limits().maxAnswerBytes};
+    const Limits l = limits();
+    state_->answer = Answer{{}, l.maxAnswerBytes};
+    state_->head = Head{0, l.maxHeadBytes};
     bool ok = curl_easy_setopt(c, CURLOPT_HTTPHEADER, state_->headers) == CURLE_OK;
     if (ok && state_->method == "POST")
         ok = curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,

@@ -1,14 +1,17 @@
-// The HTTP request on the system's own WinHTTP. The XMLHTTP object knows no
-// time limit, reads a whole answer of any size before it says a word, and
-// keeps every answer in the user's internet cache; WinHTTP has no cache, waits
-// each step within the limits it is given, and hands the answer over chunk by
-// chunk, so that one over the limit is dropped as it arrives. A watchdog ends
-// the exchange when its overall time limit passes.
+// The HTTP request: http on sockets of our own (plain_http.h), and https, or
+// a challenge to answer with credentials, on the system's own WinHTTP. The
+// XMLHTTP object knows no time limit, reads a whole answer of any size before
+// it says a word, and keeps every answer in the user's internet cache;
+// WinHTTP has no cache, waits each step within the limits it is given, and
+// hands the answer over chunk by chunk, so that one over the limit is dropped
+// as it arrives. A watchdog ends its exchange when the overall time limit
+// passes.
 #include "platform/net/http_request.h"
 #include "platform/net/header_field.h"
 
 #include "platform/net/limits.h"
-#include "platform/win/socket_cut.h" // Winsock before windows.h
+#include "platform/win/plain_http.h" // Winsock before windows.h
+#include "platform/win/socket_cut.h"
 #include "platform/win/watchdog.h"
 
 #include <windows.h>
@@ -17,67 +20,13 @@
 
 #include "platform/win/com.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 
 namespace net {
 namespace {
-
-// Redirects followed before the exchange fails, as on Linux.
-constexpr DWORD kMostRedirects = 5;
-
-// Header lines an answer may bring beside its body, as WinHTTP on Windows
-// allows them.
-constexpr unsigned long long kMostHeaderBytes = 64 << 10;
-
-// Where a request goes.
-struct Target {
-    bool secure = false;
-    std::wstring host;
-    INTERNET_PORT port = 0;
-    std::wstring path; // with its query
-};
-
-// An absolute http or https URL.
-bool parseUrl(const std::wstring& url, Target* target) {
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = ~0u;
-    if (url.empty() || url.find_first_of(std::wstring(L"\r\n\0", 3)) != std::wstring::npos ||
-        !::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
-        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
-        parts.dwHostNameLength == 0)
-        return false;
-    target->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    target->host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    target->port = parts.nPort;
-    target->path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    target->path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (target->path.empty())
-        target->path = L"/";
-    return true;
-}
-
-// Where a Location header sends the request next: absolute, or relative to
-// the present target.
-bool redirectTarget(const std::wstring& location, const Target& from, Target* to) {
-    if (parseUrl(location, to))
-        return true;
-    if (location.empty() ||
-        location.find_first_of(std::wstring(L"\r\n\0", 3)) != std::wstring::npos)
-        return false;
-    *to = from;
-    if (location[0] == L'/')
-        to->path = location;
-    else
-        to->path = from.path.substr(0, from.path.find_last_of(L'/') + 1) + location;
-    return true;
-}
-
-bool isRedirect(DWORD status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 // The strongest scheme both sides know, as libcurl picks on Linux.
 DWORD strongestScheme(DWORD offered) {
@@ -95,11 +44,11 @@ struct HttpRequest::State {
     HINTERNET session = nullptr;
     HINTERNET connection = nullptr;
     HINTERNET request = nullptr;
-    std::wstring method;
+    std::string method;
     Target target;
     std::wstring user;
     std::wstring password;
-    std::wstring headers; // lines, each ending in CR LF
+    std::string headers; // lines, each ending in CR LF
     std::string answer;
     int readyState = kUninitialized;
     long status = 0;
@@ -157,16 +106,16 @@ struct HttpRequest::State {
             ::WinHttpCloseHandle(session);
         session = nullptr;
     }
-    // A request to the present target; none once the watchdog has closed the session.
-    HINTERNET openRequest(const std::wstring& verb) {
+    // A request to that target; none once the watchdog has closed the session.
+    HINTERNET openRequest(const Target& to, const std::wstring& verb) {
         std::lock_guard<std::mutex> guard(lock);
         if (!session)
             return nullptr;
-        connection = ::WinHttpConnect(session, target.host.c_str(), target.port, 0);
+        connection = ::WinHttpConnect(session, to.host.c_str(), to.port, 0);
         if (connection)
-            request = ::WinHttpOpenRequest(connection, verb.c_str(), target.path.c_str(), nullptr,
+            request = ::WinHttpOpenRequest(connection, verb.c_str(), to.path.c_str(), nullptr,
                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                           target.secure ? WINHTTP_FLAG_SECURE : 0);
+                                           to.secure ? WINHTTP_FLAG_SECURE : 0);
         // Redirects are followed here, by our count; cookies are not kept;
         // the user's own logon is never offered.
         DWORD noRedirectsNoCookies = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
@@ -178,7 +127,7 @@ struct HttpRequest::State {
         }
         // Windows refuses header lines past this bound; Wine 8 ignores it and
         // keeps every line (README: the Windows build's limits).
-        DWORD mostHeaderBytes = kMostHeaderBytes;
+        DWORD mostHeaderBytes = static_cast<DWORD>(limits().maxHeadBytes);
         if (request) {
             ::WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &neverOwnLogon,
                                sizeof neverOwnLogon);
@@ -190,7 +139,103 @@ struct HttpRequest::State {
         }
         return request;
     }
+
+    // The exchange on WinHTTP from where x stands, until the deadline.
+    bool exchange(Exchange* x, const Limits& l, std::chrono::steady_clock::time_point deadline);
 };
+
+bool HttpRequest::State::exchange(Exchange* x, const Limits& l,
+                                  std::chrono::steady_clock::time_point deadline) {
+    // A silent server is noticed within the connect limit at each step; a
+    // slow one by the watchdog.
+    const int waitMs = static_cast<int>(l.connectMs);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        session = ::WinHttpOpen(L"Brelix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                WINHTTP_NO_PROXY_BYPASS, 0);
+        // The wait for the answer's first line has a limit of its own,
+        // which is none unless set.
+        DWORD answerWaitMs = static_cast<DWORD>(waitMs);
+        if (!session || !::WinHttpSetTimeouts(session, waitMs, waitMs, waitMs, waitMs) ||
+            !::WinHttpSetOption(session, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answerWaitMs,
+                                sizeof answerWaitMs))
+            return false;
+    }
+    mostReceived = l.maxAnswerBytes + l.maxHeadBytes;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const Watchdog watchdog(std::max(left, std::chrono::milliseconds(1)), [this] {
+        cutConnection();
+        closeAll();
+    });
+    const std::wstring wideHeaders = com::wideFromUtf8(headers);
+    bool exchanged = false;
+    HINTERNET handle = nullptr;
+    while (!watchdog.expired()) {
+        closeRequest();
+        if (!(handle = openRequest(x->target, com::wideFromUtf8(x->method))))
+            break;
+        void* data = x->body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(x->body.data());
+        const DWORD size = static_cast<DWORD>(x->body.size());
+        DWORD status = 0;
+        // Credentials answer a 401 once; they are never sent unasked.
+        for (int round = 0; round < 2 && !watchdog.expired(); ++round) {
+            DWORD length = sizeof status;
+            exchanged =
+                ::WinHttpSendRequest(handle,
+                                     wideHeaders.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS
+                                                         : wideHeaders.c_str(),
+                                     static_cast<DWORD>(wideHeaders.size()), data, size, size,
+                                     reinterpret_cast<DWORD_PTR>(this)) &&
+                ::WinHttpReceiveResponse(handle, nullptr) &&
+                ::WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &length,
+                                      WINHTTP_NO_HEADER_INDEX);
+            DWORD offered = 0, first = 0, authTarget = 0;
+            if (!exchanged || status != 401 || round > 0 || (user.empty() && password.empty()) ||
+                !sameServer(x->target, this->target) ||
+                !::WinHttpQueryAuthSchemes(handle, &offered, &first, &authTarget) ||
+                !strongestScheme(offered) ||
+                !::WinHttpSetCredentials(handle, WINHTTP_AUTH_TARGET_SERVER,
+                                         strongestScheme(offered), user.c_str(), password.c_str(),
+                                         nullptr))
+                break;
+        }
+        x->status = static_cast<long>(status);
+        if (!exchanged || !isRedirect(x->status))
+            break;
+        wchar_t location[2048];
+        DWORD length = sizeof location;
+        exchanged =
+            ::WinHttpQueryHeaders(handle, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                                  location, &length, WINHTTP_NO_HEADER_INDEX) &&
+            followRedirect(location, x);
+        if (!exchanged)
+            break;
+    }
+    // The answer, dropped as soon as it outgrows its limit.
+    char buffer[16 << 10];
+    while (exchanged) {
+        // Only what has come: a read for more waits until it is all there,
+        // however slowly it trickles in.
+        DWORD n = 0, ready = 0;
+        if (!::WinHttpQueryDataAvailable(handle, &ready) || watchdog.expired() ||
+            (ready > 0 && !::WinHttpReadData(handle, buffer,
+                                             ready < sizeof buffer ? ready : sizeof buffer, &n)) ||
+            watchdog.expired()) {
+            exchanged = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (answer.size() + n > l.maxAnswerBytes) {
+            exchanged = false;
+            break;
+        }
+        answer.append(buffer, n);
+    }
+    return exchanged && !watchdog.expired();
+}
 
 HttpRequest::HttpRequest() : state_(std::make_unique<State>()) {}
 
@@ -205,7 +250,7 @@ bool HttpRequest::open(const std::string& method, const std::string& url, bool a
     if (async || (method != "POST" && method != "GET") ||
         !parseUrl(com::wideFromUtf8(url), &s.target))
         return false;
-    s.method = com::wideFromUtf8(method);
+    s.method = method;
     s.user = com::wideFromUtf8(user);
     s.password = com::wideFromUtf8(password);
     s.readyState = kOpen;
@@ -215,7 +260,7 @@ bool HttpRequest::open(const std::string& method, const std::string& url, bool a
 bool HttpRequest::setRequestHeader(const std::string& name, const std::string& value) {
     if (state_->readyState != kOpen || !isHeaderToken(name) || hasLineBreak(value))
         return false;
-    state_->headers += com::wideFromUtf8(name + ": " + value + "\r\n");
+    state_->headers += name + ": " + value + "\r\n";
     return true;
 }
 
@@ -224,103 +269,15 @@ bool HttpRequest::send(const std::string& body) {
     if (s.readyState != kOpen)
         return false;
     const Limits l = limits();
-    // A silent server is noticed within the connect limit at each step; a
-    // slow one by the watchdog.
-    const int waitMs = static_cast<int>(l.connectMs);
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        s.session = ::WinHttpOpen(L"Brelix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-        // The wait for the answer's first line has a limit of its own,
-        // which is none unless set.
-        DWORD answerWaitMs = static_cast<DWORD>(waitMs);
-        if (!s.session || !::WinHttpSetTimeouts(s.session, waitMs, waitMs, waitMs, waitMs) ||
-            !::WinHttpSetOption(s.session, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answerWaitMs,
-                                sizeof answerWaitMs))
-            return false;
-    }
-    s.mostReceived = l.maxAnswerBytes + kMostHeaderBytes;
-    State* state = state_.get();
-    const Watchdog watchdog(std::chrono::milliseconds(l.totalMs), [state] {
-        state->cutConnection();
-        state->closeAll();
-    });
-    std::wstring verb = s.method;
-    std::string sent = body;
-    bool exchanged = false;
-    HINTERNET request = nullptr;
-    for (std::size_t redirects = 0; !watchdog.expired(); ++redirects) {
-        s.closeRequest();
-        if (!(request = s.openRequest(verb)))
-            break;
-        void* data = sent.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(sent.data());
-        const DWORD size = static_cast<DWORD>(sent.size());
-        DWORD status = 0;
-        // Credentials answer a 401 once; they are never sent unasked.
-        for (int round = 0; round < 2 && !watchdog.expired(); ++round) {
-            DWORD length = sizeof status;
-            exchanged = ::WinHttpSendRequest(request,
-                                             s.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS
-                                                               : s.headers.c_str(),
-                                             static_cast<DWORD>(s.headers.size()), data, size, size,
-                                             reinterpret_cast<DWORD_PTR>(state)) &&
-                        ::WinHttpReceiveResponse(request, nullptr) &&
-                        ::WinHttpQueryHeaders(request,
-                                              WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &length,
-                                              WINHTTP_NO_HEADER_INDEX);
-            DWORD offered = 0, first = 0, target = 0;
-            if (!exchanged || status != 401 || round > 0 ||
-                (s.user.empty() && s.password.empty()) ||
-                !::WinHttpQueryAuthSchemes(request, &offered, &first, &target) ||
-                !strongestScheme(offered) ||
-                !::WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_SERVER,
-                                         strongestScheme(offered), s.user.c_str(),
-                                         s.password.c_str(), nullptr))
-                break;
-        }
-        s.status = static_cast<long>(status);
-        if (!exchanged || !isRedirect(status))
-            break;
-        wchar_t location[2048];
-        DWORD length = sizeof location;
-        Target next;
-        exchanged =
-            redirects < kMostRedirects &&
-            ::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
-                                  location, &length, WINHTTP_NO_HEADER_INDEX) &&
-            redirectTarget(location, s.target, &next);
-        if (!exchanged)
-            break;
-        s.target = next;
-        // As libcurl does: after 301, 302 and 303 a POST goes on as a GET.
-        if (verb == L"POST" && status <= 303) {
-            verb = L"GET";
-            sent.clear();
-        }
-    }
-    // The answer, dropped as soon as it outgrows its limit.
-    char buffer[16 << 10];
-    while (exchanged) {
-        // Only what has come: a read for more waits until it is all there,
-        // however slowly it trickles in.
-        DWORD n = 0, ready = 0;
-        if (!::WinHttpQueryDataAvailable(request, &ready) || watchdog.expired() ||
-            (ready > 0 && !::WinHttpReadData(request, buffer,
-                                             ready < sizeof buffer ? ready : sizeof buffer, &n)) ||
-            watchdog.expired()) {
-            exchanged = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (s.answer.size() + n > l.maxAnswerBytes) {
-            exchanged = false;
-            break;
-        }
-        s.answer.append(buffer, n);
-    }
-    if (!exchanged || watchdog.expired()) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(l.totalMs);
+    Exchange x{s.target, s.method, body};
+    const bool credentials = !s.user.empty() || !s.password.empty();
+    const PlainOutcome plain =
+        exchangePlain(&x, s.headers, credentials ? &s.target : nullptr, l, deadline, &s.answer);
+    const bool answered = plain == PlainOutcome::kAnswered ||
+                          (plain == PlainOutcome::kHandedOver && s.exchange(&x, l, deadline));
+    s.status = x.status;
+    if (!answered) {
         s.answer.clear();
         return false;
     }

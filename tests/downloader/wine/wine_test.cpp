@@ -142,16 +142,6 @@ std::filesystem::path internetCache() {
     return users / "none";
 }
 
-// Wine 8's known limit (README, the Windows build's limits): its WinHTTP
-// keeps every header line of an answer and tells nothing of them until the
-// last, and a peer that floods them is not stopped by shutting the
-// connection down beneath the call, as the kernel takes what comes after. So
-// neither the time limit nor the bytes the service sends hold under Wine for
-// this case, only what the outcome leaves behind; Windows stops at 64 KiB.
-bool isWinesKnownLimit(const BannerScenario& s) {
-    return s.way == ServiceWay::kEndlessHeaders;
-}
-
 class Wine : public testing::Test {
   protected:
     static std::string dll() { return windowsPath(BRELIX_DLL); }
@@ -243,15 +233,10 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
         EXPECT_NE(ran.out.find("create 0x00000000\ncan unload with an object 0x00000001\n"),
                   std::string::npos)
             << ran.out;
-        if (!isWinesKnownLimit(s)) {
-            EXPECT_NE(ran.out.find("run 10 0x00000000\nunloaded after"), std::string::npos)
-                << ran.out;
-        }
+        EXPECT_NE(ran.out.find("run 10 0x00000000\nunloaded after"), std::string::npos) << ran.out;
         EXPECT_EQ(service.requests().size(), requestsBefore + s.requests);
         EXPECT_EQ(ftp.commands().size() > commandsBefore, s.ftpAsked);
-        if (!isWinesKnownLimit(s)) {
-            EXPECT_LT(service.sentBytes(), kMostBytesSentToADroppedClient);
-        }
+        EXPECT_LT(service.sentBytes(), kMostBytesSentToADroppedClient);
         const std::string after = readFile(localFile);
         EXPECT_EQ(after, s.bannerComes ? banner : earlier) << after.size() << " bytes";
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -265,6 +250,30 @@ TEST_F(Wine, TheSharedScenariosEndAsOnLinux) {
         EXPECT_TRUE(!entry.is_regular_file() || entry.path().filename() == "index.dat" ||
                     entry.path().filename() == "container.dat")
             << "in the internet cache: " << entry.path();
+}
+
+// The query speaks plain HTTP on sockets of its own; a challenge is answered
+// with the user's credentials through the system's client, and never before
+// the service asked.
+TEST_F(Wine, AChallengedQueryAnswersWithTheUsersCredentials) {
+    FtpTestServer ftp(dir / "served", kScenarioFtpUser, kScenarioFtpPassword);
+    ASSERT_TRUE(ftp.running());
+    HttpTestServer service;
+    service.challenge("WWW-Authenticate: Basic realm=\"ads\"\r\n");
+    service.answer(200, scenarioAnswer(kBannerScenarios[0], ftp.host()));
+    const std::string localFile = dir / "advflash.swf";
+    const Ran ran = wine({KWCLIENT, service.url(), windowsPath(localFile)});
+    EXPECT_EQ(ran.exitCode, 0) << ran.out;
+    EXPECT_EQ(heapComplaints(ran), "");
+    EXPECT_EQ(readFile(localFile), banner);
+    const auto requests = service.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers.count("authorization"), 0u);
+    EXPECT_EQ(requests.back().headers.count("authorization"), 1u);
+    if (requests.back().headers.count("authorization")) {
+        // "tunavo:http-pw", as the client gives them
+        EXPECT_EQ(requests.back().headers.at("authorization"), "Basic dHVuYXZvOmh0dHAtcHc=");
+    }
 }
 
 TEST_F(Wine, TheComponentStaysLoadedWhileItsWorkerRuns) {

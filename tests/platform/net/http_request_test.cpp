@@ -165,6 +165,28 @@ TEST_F(Http, AnswerOverTheLimitIsDropped) {
     EXPECT_EQ(text, "untouched");
 }
 
+TEST_F(Http, AHeadPastItsLimitIsRefused) {
+    net::Limits l;
+    l.maxHeadBytes = 4096;
+    const net::ScopedLimits shortened(l);
+    const std::string line = "X-Pad: " + std::string(90, 'x') + "\r\n"; // 99 bytes
+    auto lines = [&line](int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i)
+            all += line;
+        return all;
+    };
+    // Each answer's head counts alone: the redirect's and the final one's.
+    HttpTestServer target;
+    target.answer(200, "<ok/>", lines(30));
+    server.answer(302, "", "Location: " + target.url() + "\r\n" + lines(30));
+    ASSERT_TRUE(exchange("x"));
+    target.answer(200, "<ok/>", lines(42));
+    EXPECT_FALSE(exchange("x"));
+    std::string text = "untouched";
+    EXPECT_FALSE(request.responseText(&text));
+}
+
 TEST_F(Http, ASilentServerMeetsTheTimeLimit) {
     net::Limits l;
     l.totalMs = 300;
