@@ -23,16 +23,29 @@ constexpr com::DISPID kMemberCount = static_cast<com::DISPID>(std::size(kKwFileM
 // A secret: it reads back empty.
 constexpr com::DISPID kWriteOnly = DISPID_Password;
 
-// Where a property's value lives in the object: a text or a number.
-struct Slot {
-    std::string* text = nullptr;
-    int32_t* number = nullptr;
-};
-Slot slotOf(std::string& text) {
-    return {&text, nullptr};
+// A put's value, already converted to the property's type, into the object.
+void store(std::string& text, const com::VARIANT& value) {
+    text = com::utf8FromBstr(value.bstrVal);
 }
-Slot slotOf(int32_t& number) {
-    return {nullptr, &number};
+void store(int32_t& number, const com::VARIANT& value) {
+    number = value.vt == com::VT_BOOL ? (value.boolVal ? 1 : 0) : value.lVal;
+}
+
+// A get's answer from the object.
+com::HRESULT answer(const std::string& text, const MemberInfo& m, com::VARIANT* result) {
+    result->bstrVal = com::bstrFromUtf8(m.dispid != kWriteOnly ? text : std::string());
+    if (!result->bstrVal)
+        return com::E_OUTOFMEMORY;
+    result->vt = com::VT_BSTR;
+    return com::S_OK;
+}
+com::HRESULT answer(int32_t number, const MemberInfo& m, com::VARIANT* result) {
+    result->vt = m.type;
+    if (m.type == com::VT_BOOL)
+        result->boolVal = number ? com::VARIANT_TRUE : com::VARIANT_FALSE;
+    else
+        result->lVal = number;
+    return com::S_OK;
 }
 
 // Why a value cannot go into its field of the block; empty when it can.
@@ -154,11 +167,6 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
             com::VariantInit(pVarResult);
         return Run(pExcepInfo);
     }
-    Slot slot;
-    forEachProperty([&](const MemberInfo& m, auto value, auto) {
-        if (m.dispid == dispIdMember)
-            slot = slotOf(properties_.*value);
-    });
 
     if (wFlags & (com::DISPATCH_PROPERTYPUT | com::DISPATCH_PROPERTYPUTREF)) {
         if (args.cArgs != 1)
@@ -173,12 +181,10 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
                 *puArgErr = 0;
             return hr;
         }
-        if (slot.text)
-            *slot.text = com::utf8FromBstr(value.bstrVal);
-        else if (info.type == com::VT_BOOL)
-            *slot.number = value.boolVal ? 1 : 0;
-        else
-            *slot.number = value.lVal;
+        forEachProperty([&](const MemberInfo& m, auto member, auto) {
+            if (m.dispid == dispIdMember)
+                store(properties_.*member, value);
+        });
         com::VariantClear(&value);
         TRACE("brelix", "put %s", info.name);
         return com::S_OK;
@@ -190,20 +196,12 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
         if (!pVarResult)
             return com::S_OK;
         com::VariantInit(pVarResult);
-        if (slot.text) {
-            pVarResult->bstrVal =
-                com::bstrFromUtf8(dispIdMember != kWriteOnly ? *slot.text : std::string());
-            if (!pVarResult->bstrVal)
-                return com::E_OUTOFMEMORY;
-            pVarResult->vt = com::VT_BSTR;
-        } else if (info.type == com::VT_BOOL) {
-            pVarResult->vt = com::VT_BOOL;
-            pVarResult->boolVal = *slot.number ? com::VARIANT_TRUE : com::VARIANT_FALSE;
-        } else {
-            pVarResult->vt = com::VT_I4;
-            pVarResult->lVal = *slot.number;
-        }
-        return com::S_OK;
+        com::HRESULT hr = com::S_OK;
+        forEachProperty([&](const MemberInfo& m, auto member, auto) {
+            if (m.dispid == dispIdMember)
+                hr = answer(properties_.*member, m, pVarResult);
+        });
+        return hr;
     }
     return com::DISP_E_MEMBERNOTFOUND;
 }

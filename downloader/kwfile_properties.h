@@ -1,6 +1,7 @@
 // The values of IKwFile's properties as one structure, made from the member
 // list in kwfile_idl.h: the object holds them and the query worker works on
 // its copy of them, so a property added to the list has its place in both.
+// The Password in it is never traced.
 #pragma once
 
 #include "downloader/kwfile_idl.h"

@@ -26,6 +26,7 @@ BRELIX_IKWFILE_MEMBERS(BRELIX_FIELD_WIDTH_CHECK)
 #undef BRELIX_FIELD_WIDTH_CHECK
 
 struct QueryParams {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a member's name stands bare
 #define BRELIX_QUERY_FIELD(id, name, kind, type, width) BRELIX_IF_##kind(field::type<width> name;)
     BRELIX_IKWFILE_MEMBERS(BRELIX_QUERY_FIELD)
 #undef BRELIX_QUERY_FIELD
