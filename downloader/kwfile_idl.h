@@ -35,10 +35,11 @@
 #define BRELIX_CLSID_KWFILE BRELIX_IID_IKWFILE
 #define BRELIX_COCLASS_KWFILE BRELIX_BRACED(BRELIX_COCLASS_KWFILE_UUID)
 
-// dispid, name, kind (property or method), automation type, and the width of
-// a text property's field in the block that Run hands to its worker (Run
-// refuses a longer value; 0 for the other members). A property added here is
-// carried from the object to the ad service query without further code.
+// dispid, name, kind (property or method), automation type, and for a text
+// property the width of its field in the block that Run hands to its worker,
+// terminator included (Run refuses a value that does not fit; 0 for the other
+// members). A property added here is carried from the object to the ad
+// service query without further code.
 #define BRELIX_IKWFILE_MEMBERS(X)                                                                  \
     X(1, LocalFile, property, BSTR, 1024)                                                          \
     X(2, Proxy, property, BSTR, 256)                                                               \
