@@ -1,4 +1,4 @@
-#include "downloader/service_query.h"
+#include "downloader/ad_service.h"
 
 #include "downloader/fetch_file.h"
 #include "downloader/fetch_params.h"
@@ -21,7 +21,7 @@ constexpr unsigned kGaveUp = 1;
 
 // The fetch's block from the answer and the caller's settings; none when a
 // value does not fit its field (it is never cut) or holds a line break.
-std::unique_ptr<FetchParams> fetchBlock(const ServiceQuery& query, const AnswerValues& answer) {
+std::unique_ptr<FetchParams> fetchBlock(const KwFileProperties& query, const AnswerValues& answer) {
     std::unique_ptr<FetchParams> block(new (std::nothrow) FetchParams);
     if (!block || !writeTransferSettings(query, *block) ||
         !copyLineToField(block->FtpServer, answer.FtpServer) ||
@@ -33,7 +33,7 @@ std::unique_ptr<FetchParams> fetchBlock(const ServiceQuery& query, const AnswerV
 }
 
 // Steps after the answer is in: the XML, the answer text and the fetch.
-unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
+unsigned useAnswer(const KwFileProperties& query, const std::string& answer) {
     std::unique_ptr<net::XmlDocument> doc = net::createXmlDocument();
     if (!doc || !doc->loadXML(answer))
         return kGaveUp;
@@ -58,7 +58,7 @@ unsigned useAnswer(const ServiceQuery& query, const std::string& answer) {
     return kRanToEnd;
 }
 
-unsigned exchange(const ServiceQuery& query) {
+unsigned exchange(const KwFileProperties& query) {
     const trace::Secret password(query.Password);
     std::unique_ptr<net::HttpRequest> request = net::createHttpRequest();
     if (!request)
@@ -78,7 +78,7 @@ unsigned exchange(const ServiceQuery& query) {
 
 } // namespace
 
-unsigned queryAdService(const ServiceQuery& query) {
+unsigned queryAdService(const KwFileProperties& query) {
     try {
         return exchange(query);
     } catch (const std::bad_alloc&) {

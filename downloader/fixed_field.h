@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -30,6 +31,20 @@ template <std::size_t N> bool copyLineToField(char (&field)[N], const std::strin
 
 template <std::size_t N> std::string fieldText(const char (&field)[N]) {
     return {field, strnlen(field, N)};
+}
+
+template <std::size_t N> void copyFromField(const char (&field)[N], std::string& value) {
+    value = fieldText(field);
+}
+
+// A number has a field of its own size: it always fits.
+inline bool copyToField(int32_t& field, int32_t value) {
+    field = value;
+    return true;
+}
+
+inline void copyFromField(int32_t field, int32_t& value) {
+    value = field;
 }
 
 } // namespace brelix

@@ -8,59 +8,56 @@
 #include "platform/ascii_case.h"
 #include "platform/trace.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <new>
+#include <string>
 
 namespace brelix {
-
-// Where each member of IKwFile lives; the name and type come from the IDL.
-struct CKwFile::Member {
-    com::DISPID dispid;
-    std::string CKwFile::*text; // a string property
-    int32_t CKwFile::*number;   // an integer or boolean property
-    bool readable;              // false: a secret that reads back empty
-    std::size_t fieldSize;      // its QueryParams field, terminator included
-};
-
-// The dispatch table that GetIDsOfNames and Invoke both read, in dispid order.
-struct KwFileTable {
-    using M = CKwFile::Member;
-    static constexpr M rows[] = {
-        {DISPID_LocalFile, &CKwFile::m_strLocalFile, nullptr, true, sizeof QueryParams::LocalFile},
-        {DISPID_Proxy, &CKwFile::m_strProxy, nullptr, true, sizeof QueryParams::Proxy},
-        {DISPID_FailIfExists, nullptr, &CKwFile::m_bFailIfExists, true, 0},
-        {DISPID_TransferType, nullptr, &CKwFile::m_nTransferType, true, 0},
-        {DISPID_UserName, &CKwFile::m_strUserName, nullptr, true, sizeof QueryParams::UserName},
-        {DISPID_Password, &CKwFile::m_strPassword, nullptr, false, sizeof QueryParams::Password},
-        {DISPID_Passive, nullptr, &CKwFile::m_nPassive, true, 0},
-        {DISPID_HttpServer, &CKwFile::m_strHttpServer, nullptr, true,
-         sizeof QueryParams::HttpServer},
-        {DISPID_ProgramID, &CKwFile::m_strProgramID, nullptr, true, sizeof QueryParams::ProgramID},
-        {DISPID_Run, nullptr, nullptr, false, 0},
-    };
-
-    static constexpr bool matchesIdl() {
-        if (std::size(rows) != std::size(kKwFileMembers))
-            return false;
-        for (std::size_t i = 0; i < std::size(rows); ++i) {
-            const M& row = rows[i];
-            const MemberInfo& info = kKwFileMembers[i];
-            if (row.dispid != static_cast<com::DISPID>(i + 1) || info.dispid != row.dispid)
-                return false;
-            const bool ok = info.isMethod               ? !row.text && !row.number
-                            : info.type == com::VT_BSTR ? row.text && !row.number && row.fieldSize
-                                                        : !row.text && row.number;
-            if (!ok)
-                return false;
-        }
-        return true;
-    }
-};
-static_assert(KwFileTable::matchesIdl(), "the dispatch table must follow IKwFile's description");
 
 namespace {
 
 constexpr com::DISPID kMemberCount = static_cast<com::DISPID>(std::size(kKwFileMembers));
+
+// A secret: it reads back empty.
+constexpr com::DISPID kWriteOnly = DISPID_Password;
+
+// A put's value, already converted to the property's type, into the object.
+void store(std::string& text, const com::VARIANT& value) {
+    text = com::utf8FromBstr(value.bstrVal);
+}
+void store(int32_t& number, const com::VARIANT& value) {
+    number = value.vt == com::VT_BOOL ? (value.boolVal ? 1 : 0) : value.lVal;
+}
+
+// A get's answer from the object.
+com::HRESULT answer(const std::string& text, const MemberInfo& m, com::VARIANT* result) {
+    result->bstrVal = com::bstrFromUtf8(m.dispid != kWriteOnly ? text : std::string());
+    if (!result->bstrVal)
+        return com::E_OUTOFMEMORY;
+    result->vt = com::VT_BSTR;
+    return com::S_OK;
+}
+com::HRESULT answer(int32_t number, const MemberInfo& m, com::VARIANT* result) {
+    result->vt = m.type;
+    if (m.type == com::VT_BOOL)
+        result->boolVal = number ? com::VARIANT_TRUE : com::VARIANT_FALSE;
+    else
+        result->lVal = number;
+    return com::S_OK;
+}
+
+// Why a value cannot go into its field of the block; empty when it can.
+std::string whyUnfit(const std::string& value, std::size_t fieldSize) {
+    if (fitsField(value, fieldSize))
+        return {};
+    return value.size() >= fieldSize ? "is longer than " + std::to_string(fieldSize - 1) + " bytes"
+                                     : "holds a NUL";
+}
+std::string whyUnfit(int32_t, std::size_t) {
+    return {};
+}
 
 com::HRESULT raise(com::EXCEPINFO* excepInfo, com::HRESULT code, const std::string& description) {
     if (excepInfo) {
@@ -156,7 +153,6 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
         return com::E_INVALIDARG;
     if (dispIdMember < 1 || dispIdMember > kMemberCount)
         return com::DISP_E_MEMBERNOTFOUND;
-    const Member& row = KwFileTable::rows[dispIdMember - 1];
     const MemberInfo& info = kKwFileMembers[dispIdMember - 1];
     const com::DISPPARAMS& args = *pDispParams;
 
@@ -185,12 +181,10 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
                 *puArgErr = 0;
             return hr;
         }
-        if (row.text)
-            this->*row.text = com::utf8FromBstr(value.bstrVal);
-        else if (info.type == com::VT_BOOL)
-            this->*row.number = value.boolVal ? 1 : 0;
-        else
-            this->*row.number = value.lVal;
+        forEachProperty([&](const MemberInfo& m, auto member, auto) {
+            if (m.dispid == dispIdMember)
+                store(properties_.*member, value);
+        });
         com::VariantClear(&value);
         TRACE("brelix", "put %s", info.name);
         return com::S_OK;
@@ -202,42 +196,30 @@ com::HRESULT CKwFile::Invoke(com::DISPID dispIdMember, com::REFIID riid, com::LC
         if (!pVarResult)
             return com::S_OK;
         com::VariantInit(pVarResult);
-        if (row.text) {
-            pVarResult->bstrVal = com::bstrFromUtf8(row.readable ? this->*row.text : std::string());
-            if (!pVarResult->bstrVal)
-                return com::E_OUTOFMEMORY;
-            pVarResult->vt = com::VT_BSTR;
-        } else if (info.type == com::VT_BOOL) {
-            pVarResult->vt = com::VT_BOOL;
-            pVarResult->boolVal = this->*row.number ? com::VARIANT_TRUE : com::VARIANT_FALSE;
-        } else {
-            pVarResult->vt = com::VT_I4;
-            pVarResult->lVal = this->*row.number;
-        }
-        return com::S_OK;
+        com::HRESULT hr = com::S_OK;
+        forEachProperty([&](const MemberInfo& m, auto member, auto) {
+            if (m.dispid == dispIdMember)
+                hr = answer(properties_.*member, m, pVarResult);
+        });
+        return hr;
     }
     return com::DISP_E_MEMBERNOTFOUND;
 }
 
 com::HRESULT CKwFile::Run(com::EXCEPINFO* excepInfo) {
     // A value is never cut to fit: one that does not fit its field stops the run.
-    for (std::size_t i = 0; i < std::size(KwFileTable::rows); ++i) {
-        const Member& row = KwFileTable::rows[i];
-        if (row.text && !fitsField(this->*row.text, row.fieldSize)) {
-            const std::string& value = this->*row.text;
-            const std::string what =
-                std::string(kKwFileMembers[i].name) +
-                (value.size() >= row.fieldSize
-                     ? " is longer than " + std::to_string(row.fieldSize - 1) + " bytes"
-                     : std::string(" holds a NUL"));
-            TRACE("brelix", "Run refused: %s", what.c_str());
-            return raise(excepInfo, com::E_INVALIDARG, what);
-        }
+    std::string refused;
+    forEachProperty([&](const MemberInfo& m, auto value, auto field) {
+        const std::string why = whyUnfit(properties_.*value, sizeof(QueryParams{}.*field));
+        if (refused.empty() && !why.empty())
+            refused = std::string(m.name) + " " + why;
+    });
+    if (!refused.empty()) {
+        TRACE("brelix", "Run refused: %s", refused.c_str());
+        return raise(excepInfo, com::E_INVALIDARG, refused);
     }
     CDownloadLauncher launcher;
-    const com::HRESULT hr =
-        launcher.Launch(m_strHttpServer, m_strUserName, m_strPassword, m_strProgramID, m_strProxy,
-                        m_strLocalFile, m_nPassive, m_bFailIfExists, m_nTransferType);
+    const com::HRESULT hr = launcher.Launch(properties_);
     if (com::FAILED(hr))
         return raise(excepInfo, hr, "the download could not be launched");
     return com::S_OK;

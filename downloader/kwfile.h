@@ -1,11 +1,10 @@
 // CKwFile: the KwFile automation object (dispinterface IKwFile).
 #pragma once
 
+#include "downloader/kwfile_properties.h"
 #include "downloader/platform.h"
 
 #include <atomic>
-#include <cstdint>
-#include <string>
 
 namespace brelix {
 
@@ -25,24 +24,13 @@ class CKwFile final : public com::IDispatch {
                         com::WORD wFlags, com::DISPPARAMS* pDispParams, com::VARIANT* pVarResult,
                         com::EXCEPINFO* pExcepInfo, com::UINT* puArgErr) override;
 
-    struct Member; // one row of the dispatch table, in dispid order
-    friend struct KwFileTable;
-
   private:
     CKwFile();
     ~CKwFile();
     com::HRESULT Run(com::EXCEPINFO* excepInfo);
 
     std::atomic<com::ULONG> refs_{1};
-    std::string m_strProgramID;
-    std::string m_strHttpServer;
-    int32_t m_nPassive = 0;
-    std::string m_strPassword; // write-only: reads back empty
-    std::string m_strUserName;
-    int32_t m_nTransferType = 0;
-    int32_t m_bFailIfExists = 0; // 0 false, any other value true
-    std::string m_strProxy;
-    std::string m_strLocalFile;
+    KwFileProperties properties_; // the Password reads back empty: it is write-only
 };
 
 } // namespace brelix

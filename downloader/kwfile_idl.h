@@ -35,21 +35,26 @@
 #define BRELIX_CLSID_KWFILE BRELIX_IID_IKWFILE
 #define BRELIX_COCLASS_KWFILE BRELIX_BRACED(BRELIX_COCLASS_KWFILE_UUID)
 
-// dispid, name, kind (property or method), automation type
+// dispid, name, kind (property or method), automation type, and for a text
+// property the width of its field in the block that Run hands to its worker,
+// terminator included (Run refuses a value that does not fit; 0 for the other
+// members). A property added here is carried from the object to the ad
+// service query without further code.
 #define BRELIX_IKWFILE_MEMBERS(X)                                                                  \
-    X(1, LocalFile, property, BSTR)                                                                \
-    X(2, Proxy, property, BSTR)                                                                    \
-    X(3, FailIfExists, property, BOOL)                                                             \
-    X(4, TransferType, property, I4)                                                               \
-    X(5, UserName, property, BSTR)                                                                 \
-    X(6, Password, property, BSTR)                                                                 \
-    X(7, Passive, property, I4)                                                                    \
-    X(8, HttpServer, property, BSTR)                                                               \
-    X(9, ProgramID, property, BSTR)                                                                \
-    X(10, Run, method, EMPTY)
+    X(1, LocalFile, property, BSTR, 1024)                                                          \
+    X(2, Proxy, property, BSTR, 256)                                                               \
+    X(3, FailIfExists, property, BOOL, 0)                                                          \
+    X(4, TransferType, property, I4, 0)                                                            \
+    X(5, UserName, property, BSTR, 256)                                                            \
+    X(6, Password, property, BSTR, 64)                                                             \
+    X(7, Passive, property, I4, 0)                                                                 \
+    X(8, HttpServer, property, BSTR, 1024)                                                         \
+    X(9, ProgramID, property, BSTR, 32)                                                            \
+    X(10, Run, method, EMPTY, 0)
 
 // The type library as the library embeds it (resource TYPELIB 1).
-#define BRELIX_TYPELIB_MEMBER(id, name, kind, type) "    " #kind " " #id " " #name " " #type "\n"
+#define BRELIX_TYPELIB_MEMBER(id, name, kind, type, width)                                         \
+    "    " #kind " " #id " " #name " " #type "\n"
 #define BRELIX_TYPELIB_TEXT                                                                        \
     "library " BRELIX_LIBRARY_NAME "\n"                                                            \
     "  uuid " BRELIX_LIBID "\n"                                                                    \
@@ -67,6 +72,9 @@
 
 #include "downloader/platform.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace brelix {
 
 inline constexpr char kProgId[] = BRELIX_PROGID;
@@ -76,7 +84,7 @@ inline constexpr com::CLSID CLSID_KwFile = com::guid(BRELIX_CLSID_KWFILE);
 inline constexpr com::GUID COCLASS_KwFile = com::guid(BRELIX_COCLASS_KWFILE);
 
 enum KwFileDispid : com::DISPID {
-#define BRELIX_DISPID(id, name, kind, type) DISPID_##name = (id),
+#define BRELIX_DISPID(id, name, kind, type, width) DISPID_##name = (id),
     BRELIX_IKWFILE_MEMBERS(BRELIX_DISPID)
 #undef BRELIX_DISPID
 };
@@ -97,9 +105,18 @@ struct MemberInfo {
     com::VARTYPE type; // VT_EMPTY for a method
 };
 
-#define BRELIX_MEMBER_INFO(id, name, kind, type) {id, #name, idl::kind, idl::type},
+#define BRELIX_MEMBER_INFO(id, name, kind, type, width) {id, #name, idl::kind, idl::type},
 inline constexpr MemberInfo kKwFileMembers[] = {BRELIX_IKWFILE_MEMBERS(BRELIX_MEMBER_INFO)};
 #undef BRELIX_MEMBER_INFO
+
+// A member is found at its dispid's place in the list.
+constexpr bool dispidsCountFromOne() {
+    for (std::size_t i = 0; i < std::size(kKwFileMembers); ++i)
+        if (kKwFileMembers[i].dispid != static_cast<com::DISPID>(i + 1))
+            return false;
+    return true;
+}
+static_assert(dispidsCountFromOne(), "IKwFile's dispids count from 1 in the list's order");
 
 } // namespace brelix
 

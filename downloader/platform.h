@@ -1,6 +1,10 @@
 // The component layer the library is built on: the system's own COM,
 // registry and automation on Windows, our layer of the same shapes elsewhere.
-// The one place in the library that chooses between them.
+// The library's sources choose between them here and nowhere else. The
+// network objects (platform/net) and the worker threads (platform/worker)
+// have one header on both systems; the build picks what stands behind it:
+// downloader/CMakeLists.txt links tunavo_win or tunavo_net, and
+// platform/worker/CMakeLists.txt compiles the Windows or the POSIX worker.
 #pragma once
 
 #if defined(_WIN32)

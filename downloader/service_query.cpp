@@ -1,8 +1,7 @@
 #include "downloader/service_query.h"
 
-#include "downloader/fixed_field.h"
+#include "downloader/ad_service.h"
 #include "downloader/platform.h"
-#include "platform/trace.h"
 
 #include <memory>
 
@@ -13,12 +12,7 @@ unsigned ServiceQueryThread(void* params) {
     std::unique_ptr<QueryParams> block(static_cast<QueryParams*>(params));
     if (QueryObserver o = ScopedQueryObserver::current())
         o(*block);
-    ServiceQuery query;
-    readTransferSettings(*block, query);
-    query.HttpServer = fieldText(block->HttpServer);
-    query.UserName = fieldText(block->UserName);
-    query.Password = fieldText(block->Password);
-    query.ProgramID = fieldText(block->ProgramID);
+    const KwFileProperties query = readQueryParams(*block);
     block.reset(); // the block is not read after the copy
     const unsigned exitCode = queryAdService(query);
     com::OleUninitialize();

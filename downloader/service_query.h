@@ -3,29 +3,13 @@
 
 #include "downloader/query_params.h"
 #include "downloader/scoped_hook.h"
-#include "downloader/transfer_settings.h"
-
-#include <cstdint>
-#include <string>
 
 namespace brelix {
-
-// The worker's own copy of its block.
-struct ServiceQuery : TransferSettings {
-    std::string HttpServer;
-    std::string UserName;
-    std::string Password; // never traced
-    std::string ProgramID;
-};
 
 // Thread procedure: takes ownership of params (a QueryParams from new),
 // copies it, releases it and runs the query. Returns the exit code: 0 when
 // the exchange ran to its end, 1 when the query gave up.
 unsigned ServiceQueryThread(void* params);
-
-// The query itself: asks the ad service where the banner lies and starts the
-// fetch. Returns the thread's exit code.
-unsigned queryAdService(const ServiceQuery& query);
 
 // Test seam: called on the worker with each block it receives, before the
 // block is copied and released.

@@ -25,8 +25,10 @@ template <class Block> void readTransferSettings(const Block& block, TransferSet
     out.TransferType = block.TransferType;
 }
 
-// False when a text does not fit its field; it is never cut.
-template <class Block> bool writeTransferSettings(const TransferSettings& settings, Block& block) {
+// From any settings that carry them by these names. False when a text does
+// not fit its field; it is never cut.
+template <class Settings, class Block>
+bool writeTransferSettings(const Settings& settings, Block& block) {
     if (!copyToField(block.Proxy, settings.Proxy) ||
         !copyToField(block.LocalFile, settings.LocalFile))
         return false;

@@ -1,19 +1,25 @@
 // The service query against a real HTTP server on 127.0.0.1; the fetch blocks
 // it hands on are caught before any FTP is done.
+#include "downloader/ad_service.h"
 #include "downloader/exports.h"
 #include "downloader/fetch_file.h"
+#include "downloader/kwfile.h"
+#include "downloader/kwfile_idl.h"
 #include "downloader/module.h"
-#include "downloader/service_query.h"
 #include "platform/net/factory.h"
 #include "platform/net/limits.h"
 #include "tests/downloader/caught_blocks.h"
 #include "tests/platform/net/http_test_server.h"
+#include "tests/support/dispatch_args.h"
 #include "tests/support/eventually.h"
 #include "tests/support/stopwatch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -63,7 +69,7 @@ class Query : public testing::Test {
 
     const brelix::ScopedFetchObserver observer{catchFetch};
     HttpTestServer server;
-    brelix::ServiceQuery query;
+    brelix::KwFileProperties query;
 };
 
 TEST_F(Query, PostsTheBodyWithItsHeaderAndCredentialsWhenAsked) {
@@ -108,6 +114,77 @@ TEST_F(Query, AGoodAnswerHandsTheValuesAndSettingsToTheFetch) {
     EXPECT_EQ(b.Passive, 1);
     EXPECT_EQ(b.FailIfExists, 0);
     EXPECT_EQ(b.TransferType, 5);
+}
+
+// Every property put on the object, walked through Run and both hand-offs to
+// where it shows: in the request the ad service receives, or in the block the
+// query hands to the fetch. A property without a row here fails the test.
+TEST_F(Query, EveryPropertyOfTheObjectReachesTheServiceOrTheFetch) {
+    server.answer(200, response("Server:127.0.0.1:2121 FILE=/b.swf USER=anon PWD=pw"));
+    server.challenge("WWW-Authenticate: Basic realm=\"ads\"\r\n");
+    using Seen = std::string (*)(const RecordedRequest& request, const brelix::FetchParams& fetch);
+    const Seen credentials = [](const RecordedRequest& r, const brelix::FetchParams&) {
+        return r.headers.count("authorization") ? r.headers.at("authorization") : "";
+    };
+    struct Row {
+        const char* property;
+        com::VARIANT value;
+        std::string expected;
+        Seen seen;
+    } rows[] = {
+        {"HttpServer", bstr(server.url("/ads/q")), "/ads/q",
+         [](const RecordedRequest& r, const brelix::FetchParams&) { return r.target; }},
+        {"UserName", bstr("tunavo"), "Basic dHVuYXZvOmh0dHAtcHc=", credentials},
+        {"Password", bstr("http-pw"), "Basic dHVuYXZvOmh0dHAtcHc=", credentials},
+        {"ProgramID", bstr("TNV"), "<KwApplication ProgramID='TNV' />",
+         [](const RecordedRequest& r, const brelix::FetchParams&) { return r.body; }},
+        {"Proxy", bstr("proxy.example:8080"), "proxy.example:8080",
+         [](const RecordedRequest&, const brelix::FetchParams& f) { return std::string(f.Proxy); }},
+        {"LocalFile", bstr("/tmp/advflash.swf"), "/tmp/advflash.swf",
+         [](const RecordedRequest&, const brelix::FetchParams& f) {
+             return std::string(f.LocalFile);
+         }},
+        {"Passive", i2(1), "1",
+         [](const RecordedRequest&, const brelix::FetchParams& f) {
+             return std::to_string(f.Passive);
+         }},
+        {"FailIfExists", boolean(true), "1",
+         [](const RecordedRequest&, const brelix::FetchParams& f) {
+             return std::to_string(f.FailIfExists);
+         }},
+        {"TransferType", i2(5), "5",
+         [](const RecordedRequest&, const brelix::FetchParams& f) {
+             return std::to_string(f.TransferType);
+         }},
+    };
+
+    com::IUnknown* unknown = brelix::CKwFile::create();
+    ASSERT_NE(unknown, nullptr);
+    com::IDispatch* object = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(brelix::IID_IKwFile, reinterpret_cast<void**>(&object)),
+              com::S_OK);
+    unknown->Release();
+    for (const brelix::MemberInfo& m : brelix::kKwFileMembers) {
+        const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const Row& r) {
+            return r.property == std::string(m.name);
+        });
+        if (row != std::end(rows))
+            EXPECT_EQ(putProperty(object, m.dispid, row->value), com::S_OK) << m.name;
+        else if (!m.isMethod)
+            ADD_FAILURE() << "no row says where " << m.name << " arrives";
+    }
+    com::DISPPARAMS none{};
+    EXPECT_EQ(object->Invoke(brelix::DISPID_Run, com::IID_NULL, 0, com::DISPATCH_METHOD, &none,
+                             nullptr, nullptr, nullptr),
+              com::S_OK);
+    object->Release();
+
+    const auto f = Fetches::waitFor(1, 10s);
+    ASSERT_EQ(f.size(), 1u);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u); // the second answers the challenge
+    for (const Row& row : rows)
+        EXPECT_EQ(row.seen(requests.back(), f[0].block), row.expected) << row.property;
 }
 
 TEST_F(Query, WhichAnswersStartAFetch) {

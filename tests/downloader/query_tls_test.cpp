@@ -1,9 +1,9 @@
 // The service query over HTTPS against a real TLS server on 127.0.0.1 whose
 // certificates the test makes: only a peer that proves itself gets the
 // exchange, and the credentials.
+#include "downloader/ad_service.h"
 #include "downloader/fetch_file.h"
 #include "downloader/module.h"
-#include "downloader/service_query.h"
 #include "platform/net/trust.h"
 #include "tests/downloader/caught_blocks.h"
 #include "tests/platform/net/https_test_server.h"
@@ -44,7 +44,7 @@ class QueryTls : public testing::Test {
     TempDir dir;
     TestCertificates certs;
     const brelix::ScopedFetchObserver observer{catchFetch};
-    brelix::ServiceQuery query;
+    brelix::KwFileProperties query;
 };
 
 TEST_F(QueryTls, ATrustedPeerGetsTheExchangeAndTheCredentialsWhenItAsks) {

@@ -1,6 +1,6 @@
 // The query and its real fetch with tracing on, against hostile answers.
+#include "downloader/ad_service.h"
 #include "downloader/module.h"
-#include "downloader/service_query.h"
 #include "tests/platform/net/ftp_test_server.h"
 #include "tests/platform/net/http_test_server.h"
 #include "tests/support/eventually.h"
@@ -26,7 +26,7 @@ TEST(QueryTrace, ShowsNoPasswordAndNoForgedLine) {
     std::filesystem::create_directory(dir / "served");
     FtpTestServer ftp(dir / "served", "u", "ftp-pw-42"); // the logins below get through
     ASSERT_TRUE(ftp.running());
-    brelix::ServiceQuery query;
+    brelix::KwFileProperties query;
     query.HttpServer = server.url();
     query.UserName = "tunavo";
     query.Password = "http-pw-17";
