@@ -45,8 +45,8 @@ constexpr const Speed* speedOfCaption(std::string_view caption) {
     return nullptr;
 }
 
-// The player starts at normal speed.
-static_assert(speedOfButton(button::kNormalPlay), "Normal Play chooses no speed");
+// The player starts at normal speed (a null here fails to compile).
+static_assert(speedOfButton(button::kNormalPlay)->button == button::kNormalPlay);
 constexpr const Speed& startSpeed() {
     return *speedOfButton(button::kNormalPlay);
 }
