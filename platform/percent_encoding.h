@@ -24,13 +24,13 @@ constexpr bool isUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-// Every byte but the unreserved ones and '/' as %XX, so the result is plain ASCII.
-inline std::string encodePath(std::string_view path) {
+// Every byte that keep(byte) refuses as %XX.
+template <class Keep> std::string encodeBytes(std::string_view text, Keep keep) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(path.size());
-    for (unsigned char c : path) {
-        if (isUnreserved(c) || c == '/') {
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (keep(c)) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -39,6 +39,11 @@ inline std::string encodePath(std::string_view path) {
         }
     }
     return out;
+}
+
+// Every byte but the unreserved ones and '/' as %XX, so the result is plain ASCII.
+inline std::string encodePath(std::string_view path) {
+    return encodeBytes(path, [](unsigned char c) { return isUnreserved(c) || c == '/'; });
 }
 
 } // namespace percent

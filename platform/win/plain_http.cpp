@@ -10,18 +10,8 @@ namespace {
 // The target's path and query as bytes on the wire: what is not printable
 // ASCII is percent-encoded, as WinHTTP sends it.
 std::string requestTarget(const std::wstring& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : com::utf8FromWide(path.c_str())) {
-        if (c > ' ' && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return percent::encodeBytes(com::utf8FromWide(path.c_str()),
+                                [](unsigned char c) { return c > ' ' && c < 127; });
 }
 
 std::string hostField(const Target& t) {
