@@ -1,7 +1,8 @@
 // Case folding of ASCII letters only, the same under every locale: names
 // that a protocol or a file format compares without case (MCI devices,
 // registry keys, member names, file extensions) are never folded by
-// std::tolower, which follows the process's locale.
+// std::tolower, which follows the process's locale. Likewise their blanks:
+// spaces and tabs only.
 #pragma once
 
 #include <string>
@@ -39,6 +40,14 @@ constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 constexpr bool endsWithIgnoringCase(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() &&
            equalsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+// Without the spaces and tabs at either end.
+inline std::string trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 } // namespace ascii

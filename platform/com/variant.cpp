@@ -15,13 +15,6 @@ bool handled(VARTYPE vt) {
            vt == VT_BOOL;
 }
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 // A variant's value as a 64-bit integer, for the integer and boolean targets.
 HRESULT toInteger(const VARIANT& v, int64_t& out) {
     switch (v.vt) {
@@ -38,7 +31,7 @@ HRESULT toInteger(const VARIANT& v, int64_t& out) {
         out = v.boolVal ? -1 : 0;
         return S_OK;
     case VT_BSTR: {
-        const std::string text = trimmed(utf8FromBstr(v.bstrVal));
+        const std::string text = ascii::trimmed(utf8FromBstr(v.bstrVal));
         if (text.empty())
             return DISP_E_TYPEMISMATCH;
         char* end = nullptr;
@@ -81,7 +74,7 @@ HRESULT convert(const VARIANT& src, uint16_t flags, VARTYPE vt, VARIANT& out) {
     }
     case VT_BOOL: {
         if (src.vt == VT_BSTR) {
-            const std::string text = trimmed(utf8FromBstr(src.bstrVal));
+            const std::string text = ascii::trimmed(utf8FromBstr(src.bstrVal));
             if (ascii::equalsIgnoringCase(text, "true") ||
                 ascii::equalsIgnoringCase(text, "false")) {
                 out.boolVal =

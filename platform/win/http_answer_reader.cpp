@@ -8,13 +8,6 @@
 namespace net {
 namespace {
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return "";
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 // "HTTP/1.x NNN reason": the three digits.
 bool parseStatusLine(const std::string& line, long* status) {
     if (line.size() < 12 || line.compare(0, 7, "HTTP/1.") != 0 || line[8] != ' ')
@@ -61,7 +54,7 @@ bool readChunkedBody(CappedReader& in, std::size_t headLeft, std::size_t mostBod
     for (;;) {
         std::uint64_t size = 0;
         if (!readCountedLine(in, &headLeft, &line) ||
-            !parseSize(trimmed(line.substr(0, line.find(';'))), 16, &size) ||
+            !parseSize(ascii::trimmed(line.substr(0, line.find(';'))), 16, &size) ||
             size > mostBodyBytes - body->size())
             return false;
         if (size == 0)
@@ -103,14 +96,14 @@ bool readAnswerHead(CappedReader& in, std::size_t mostHeadBytes, AnswerHead* hea
             if (line[0] == ' ' || line[0] == '\t') { // a folded line goes on the last field
                 if (head->fields.empty())
                     return false;
-                head->fields.back().second += " " + trimmed(line);
+                head->fields.back().second += " " + ascii::trimmed(line);
                 continue;
             }
             const auto colon = line.find(':');
             if (colon == 0 || colon == std::string::npos)
                 return false;
             head->fields.emplace_back(ascii::lowered(line.substr(0, colon)),
-                                      trimmed(line.substr(colon + 1)));
+                                      ascii::trimmed(line.substr(colon + 1)));
         }
     } while (head->status < 200);
     return true;
